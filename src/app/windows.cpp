@@ -1,0 +1,67 @@
+#include "windows.h"
+
+#include "adddialog.h"
+#include "catalogue.h"
+#include "categorytab.h"
+#include "changedialog.h"
+#include "errorguard.h"
+#include "mainwindow.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace partanex {
+
+std::unique_ptr<Windows> Windows::create(Catalogue &catalogue, const QString &documentFolder)
+{
+    auto windows = std::make_unique<Windows>();
+    catalogue.openTables();
+    windows->form1 = std::make_unique<MainWindow>(catalogue, documentFolder);
+    windows->form1->formCreate();
+    for (const Category &c : categories())
+        windows->addDialogs.append(new AddDialog(c, catalogue, *windows->form1->tab(c)));
+    for (const Category &c : categories())
+        windows->changeDialogs.append(new ChangeDialog(c, catalogue, *windows->form1->tab(c)));
+    for (int i = 0; i < categories().size(); ++i) {
+        CategoryTab *tab = windows->form1->tab(categories()[i]);
+        AddDialog *add = windows->addDialogs[i];
+        ChangeDialog *change = windows->changeDialogs[i];
+        QObject::connect(tab, &CategoryTab::addRequested, add, &AddDialog::showAndRaise);
+        QObject::connect(tab, &CategoryTab::changeRequested, change, &ChangeDialog::showAndRaise);
+    }
+    return windows;
+}
+
+Windows::~Windows()
+{
+    qDeleteAll(changeDialogs);
+    qDeleteAll(addDialogs);
+}
+
+void setUpApplication(QApplication &app)
+{
+    QApplication::setApplicationName(QStringLiteral("Partanex"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Partanex"));
+    QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+    auto *translator = new QTranslator(&app);
+    if (translator->load(QLocale(QLocale::Czech), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+}
+
+int startUp(Catalogue &catalogue, std::unique_ptr<Windows> &windows, const QString &documentFolder)
+{
+    try {
+        windows = Windows::create(catalogue, documentFolder);
+    } catch (...) {
+        windows.reset();
+        showError(nullptr, errorMessage(std::current_exception()));
+        return 1;
+    }
+    windows->form1->show();
+    return 0;
+}
+
+} // namespace partanex

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class QApplication;
+
+namespace partanex {
+
+class AddDialog;
+class Catalogue;
+class ChangeDialog;
+class MainWindow;
+
+// The eleven windows of the program, created in their fixed order: Form1
+// (which opens the five tables and fills the five lists), the five add
+// dialogs, then the five change dialogs. The dialogs start hidden.
+struct Windows {
+    std::unique_ptr<MainWindow> form1;
+    QList<AddDialog *> addDialogs;       // owned here, deleted before form1
+    QList<ChangeDialog *> changeDialogs;
+
+    // Throws when a table cannot be opened or a window cannot be made; an
+    // error inside FormCreate is shown and does not stop start-up.
+    static std::unique_ptr<Windows> create(Catalogue &catalogue, const QString &documentFolder = {});
+    ~Windows();
+};
+
+// Application-wide set-up: names, Czech texts of the standard buttons.
+void setUpApplication(QApplication &app);
+
+// Creates the windows and shows the main window. On failure the error is
+// shown in the error box and 1 is returned; `windows` stays empty.
+int startUp(Catalogue &catalogue, std::unique_ptr<Windows> &windows, const QString &documentFolder = {});
+
+} // namespace partanex

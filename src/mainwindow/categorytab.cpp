@@ -1,0 +1,297 @@
+#include "categorytab.h"
+
+#include "catalogue.h"
+#include "documents.h"
+#include "errorguard.h"
+#include "updown.h"
+#include "values.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStringListModel>
+#include <QVBoxLayout>
+
+namespace partanex {
+
+CategoryTab::CategoryTab(const Category &category, Catalogue &catalogue, QString documentFolder, QWidget *parent)
+    : QWidget(parent), m_category(category), m_catalogue(catalogue), m_documentFolder(std::move(documentFolder))
+{
+    setObjectName(QStringLiteral("TabSheet%1").arg(category.index() + 1));
+    auto *columns = new QHBoxLayout;
+    columns->addWidget(buildFilterGroup(), 0, Qt::AlignTop);
+    columns->addWidget(buildListColumn(), 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(columns);
+    layout->addWidget(buildButtons());
+}
+
+QWidget *CategoryTab::buildFilterGroup()
+{
+    const QString &code = m_category.code;
+    auto *group = new QGroupBox(QStringLiteral("Parametry třídění:"));
+    group->setObjectName(QStringLiteral("GroupBoxTrideni") + code);
+    auto *grid = new QGridLayout(group);
+    grid->addWidget(new QLabel(QStringLiteral("Od:")), 0, 1, 1, 2, Qt::AlignHCenter);
+    grid->addWidget(new QLabel(QStringLiteral("Do:")), 0, 4, 1, 2, Qt::AlignHCenter);
+
+    const QList<Column> rows = m_category.filterRows();
+    for (int k = 1; k <= rows.size(); ++k) {
+        const Column &col = rows[k - 1];
+        auto *caption = new QLabel(col.caption);
+        auto *from = new QLineEdit(QStringLiteral("0"));
+        auto *to = new QLineEdit(QStringLiteral("0"));
+        auto *ticked = new QCheckBox;
+        from->setObjectName(QStringLiteral("Edit%1%2").arg(2 * k - 1).arg(code));
+        to->setObjectName(QStringLiteral("Edit%1%2").arg(2 * k).arg(code));
+        ticked->setObjectName(QStringLiteral("CheckBox%1%2").arg(k).arg(code));
+        ticked->setToolTip(QStringLiteral("Použít řádek %1 jako kritérium").arg(col.caption));
+        for (QLineEdit *e : {from, to})
+            e->setFixedWidth(64);
+        auto *fromSpinner = new UpDown(from, col.spinStep);
+        auto *toSpinner = new UpDown(to, col.spinStep);
+        fromSpinner->setObjectName(QStringLiteral("UpDown%1%2").arg(2 * k - 1).arg(code));
+        toSpinner->setObjectName(QStringLiteral("UpDown%1%2").arg(2 * k).arg(code));
+        grid->addWidget(caption, k, 0);
+        grid->addWidget(from, k, 1);
+        grid->addWidget(fromSpinner, k, 2);
+        grid->addWidget(ticked, k, 3);
+        grid->addWidget(to, k, 4);
+        grid->addWidget(toSpinner, k, 5);
+        m_rows.append({from, to, ticked, fromSpinner, toSpinner});
+    }
+
+    int row = int(rows.size()) + 1;
+    for (const Selector &sel : m_category.selectors) {
+        auto *caption = new QLabel(sel.caption);
+        auto *combo = new QComboBox;
+        combo->setObjectName(sel.objectName);
+        combo->addItems(sel.items);
+        combo->setCurrentIndex(sel.initialIndex);
+        caption->setBuddy(combo);
+        grid->addWidget(caption, row, 0);
+        grid->addWidget(combo, row, 1, 1, 5);
+        connect(combo, &QComboBox::currentIndexChanged, this, &CategoryTab::selectorChanged);
+        m_selectors.append(combo);
+        ++row;
+    }
+    grid->setRowStretch(row, 1);
+    return group;
+}
+
+QWidget *CategoryTab::buildListColumn()
+{
+    const QString number = QString::number(m_category.index() + 1);
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(QStringLiteral("Dostupné součástky:")));
+
+    m_names = new QStringListModel(this);
+    m_list = new QListView;
+    m_list->setObjectName(QStringLiteral("DBListBox") + number);
+    m_list->setModel(m_names);
+    m_list->setUniformItemSizes(true);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setMinimumSize(200, 200);
+    layout->addWidget(m_list, 1);
+
+    m_showDescription = new QCheckBox(QStringLiteral("Popis:"));
+    m_showDescription->setObjectName(QStringLiteral("CheckBoxPopis") + m_category.code);
+    layout->addWidget(m_showDescription);
+
+    m_memo = new QPlainTextEdit;
+    m_memo->setObjectName(QStringLiteral("Memo") + number);
+    m_memo->setReadOnly(true);
+    m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_memo->setFixedHeight(90);
+    layout->addWidget(m_memo);
+
+    // A selection made with the keyboard or by clicking another name changes
+    // the current item; a click on the current item does not, yet it is a
+    // selection all the same.
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, &CategoryTab::nameSelected);
+    m_list->viewport()->installEventFilter(this);
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
+        if (index == m_currentAtPress)
+            nameSelected();
+    });
+    return column;
+}
+
+bool CategoryTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonPress)
+        m_currentAtPress = m_list->currentIndex();
+    return QWidget::eventFilter(watched, event);
+}
+
+QPushButton *CategoryTab::button(const QString &objectName, const QString &caption)
+{
+    auto *b = new QPushButton(caption);
+    b->setObjectName(objectName);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QWidget *CategoryTab::buildButtons()
+{
+    const QString &code = m_category.code;
+    auto *box = new QWidget;
+    auto *grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    QPushButton *add = button(m_category.addButtonName, m_category.addButtonCaption);
+    QPushButton *remove = button(QStringLiteral("btnSmaz") + code, QStringLiteral("Smazat"));
+    QPushButton *change = button(QStringLiteral("btnZmenit") + code, QStringLiteral("Změnit"));
+    QPushButton *filterButton = button(QStringLiteral("btnTridit") + code, QStringLiteral("Třídit"));
+    QPushButton *reloadButton = button(QStringLiteral("btnNacti") + code, QStringLiteral("Načíst"));
+    QPushButton *datasheet = button(QStringLiteral("btnZobrazPdf") + code, QStringLiteral("Datasheet"));
+    grid->addWidget(add, 0, 0);
+    grid->addWidget(remove, 0, 1);
+    grid->addWidget(change, 0, 2);
+    grid->addWidget(filterButton, 1, 0);
+    grid->addWidget(reloadButton, 1, 1);
+    grid->addWidget(datasheet, 1, 2);
+    grid->setColumnStretch(3, 1);
+
+    connect(add, &QPushButton::clicked, this, &CategoryTab::addRequested);
+    connect(change, &QPushButton::clicked, this, &CategoryTab::changeRequested);
+    connect(remove, &QPushButton::clicked, this, &CategoryTab::deleteSelected);
+    connect(filterButton, &QPushButton::clicked, this, &CategoryTab::filter);
+    connect(reloadButton, &QPushButton::clicked, this, &CategoryTab::reload);
+    connect(datasheet, &QPushButton::clicked, this, &CategoryTab::openDatasheet);
+    return box;
+}
+
+statements::Selection CategoryTab::selection() const
+{
+    statements::Selection s;
+    for (const QComboBox *combo : m_selectors)
+        s.append(combo->currentIndex());
+    return s;
+}
+
+void CategoryTab::refreshList()
+{
+    m_catalogue.refreshNames(m_category, statements::defaultList(m_category, selection()), *m_names);
+}
+
+void CategoryTab::clearMemo()
+{
+    m_memo->clear();
+}
+
+int CategoryTab::selectedIndex() const
+{
+    const QModelIndexList selected = m_list->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+std::optional<QString> CategoryTab::selectedName() const
+{
+    const int row = selectedIndex();
+    if (row < 0)
+        return std::nullopt;
+    return m_names->index(row).data().toString();
+}
+
+void CategoryTab::selectorChanged()
+{
+    guarded(this, [this] { refreshList(); });
+}
+
+void CategoryTab::reload()
+{
+    guarded(this, [this] {
+        clearMemo();
+        refreshList();
+    });
+}
+
+QList<FilterRange> CategoryTab::tickedRanges() const
+{
+    const QList<Column> columns = m_category.filterRows();
+    QList<FilterRange> ranges;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const FilterRow &row = m_rows[i];
+        if (!row.ticked->isChecked())
+            continue;
+        auto bound = [&](const QLineEdit *box, const QString &heading) {
+            const std::optional<double> value = parseNumber(box->text());
+            if (!value) {
+                throw InputError(QStringLiteral("Mez „%1“ v řádku „%2“ (%3) není číslo.\n"
+                                                "Zadejte číslo, například 2,5.")
+                                     .arg(box->text(), columns[i].caption, heading));
+            }
+            return *value;
+        };
+        ranges.append({i, bound(row.from, QStringLiteral("Od:")), bound(row.to, QStringLiteral("Do:"))});
+    }
+    return ranges;
+}
+
+void CategoryTab::filter()
+{
+    guarded(this, [this] {
+        clearMemo();
+        const QList<FilterRange> ranges = tickedRanges();
+        m_catalogue.refreshNames(m_category, statements::filter(m_category, ranges, selection()), *m_names);
+    });
+}
+
+void CategoryTab::nameSelected()
+{
+    guarded(this, [this] {
+        QString name;
+        if (m_showDescription->isChecked()) {
+            const std::optional<QString> selected = selectedName();
+            if (!selected)
+                return;
+            name = *selected;
+        }
+        const std::optional<QVariant> text = m_catalogue.firstValue(m_category, statements::description(m_category, name));
+        m_memo->setPlainText(text ? text->toString() : QString());
+    });
+}
+
+void CategoryTab::deleteSelected()
+{
+    guarded(this, [this] {
+        const statements::Selection subType = selection();
+        const std::optional<QString> name = selectedName();
+        if (!name)
+            return;
+        QMessageBox confirm(QMessageBox::Question, QStringLiteral("Confirm"),
+                            QStringLiteral("Opravdu chcete součástku ") + *name + QStringLiteral(" odstranit?"),
+                            QMessageBox::Yes | QMessageBox::No, this);
+        confirm.setObjectName(QStringLiteral("ConfirmBox"));
+        confirm.setDefaultButton(QMessageBox::Yes);
+        confirm.setEscapeButton(QMessageBox::No);
+        const bool yes = confirm.exec() == QMessageBox::Yes;
+        if (yes)
+            m_catalogue.execute(m_category, statements::remove(m_category, *name));
+        else if (!m_category.refillWhenDeleteDeclined)
+            return;
+        clearMemo();
+        m_catalogue.refreshNames(m_category, statements::defaultList(m_category, subType), *m_names);
+    });
+}
+
+void CategoryTab::openDatasheet()
+{
+    const std::optional<QString> name = selectedName();
+    if (name)
+        documents::open(documents::datasheetPath(m_documentFolder, m_category, *name));
+}
+
+} // namespace partanex

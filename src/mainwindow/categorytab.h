@@ -1,0 +1,87 @@
+#pragma once
+
+#include "category.h"
+#include "statements.h"
+
+#include <QList>
+#include <QModelIndex>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListView;
+class QPlainTextEdit;
+class QPushButton;
+class QStringListModel;
+
+namespace partanex {
+
+class Catalogue;
+class UpDown;
+
+// One tab of the main window, built from its category's descriptor: the
+// filter group, the sub-type selector(s), the list of names, the description
+// box and the buttons. Every control carries its given object name.
+class CategoryTab final : public QWidget
+{
+    Q_OBJECT
+public:
+    CategoryTab(const Category &category, Catalogue &catalogue, QString documentFolder, QWidget *parent = nullptr);
+
+    const Category &category() const { return m_category; }
+
+    // The selectors' current positions.
+    statements::Selection selection() const;
+    // The name-list refresh with the default list statement for the current
+    // selection. Throws; a failure leaves the list as it was.
+    void refreshList();
+    void clearMemo();
+    // The selected name, or nothing when no name is selected.
+    std::optional<QString> selectedName() const;
+    int selectedIndex() const;
+    QStringListModel &names() { return *m_names; }
+
+    // The event handlers, each run inside the error guard.
+    void selectorChanged();       // ComboBox1BTChange ...
+    void reload();                // btnNactiBTClick ...
+    void filter();                // btnTriditBTClick ...
+    void nameSelected();          // DBListBox1Click ...
+    void deleteSelected();        // btnSmazBTClick ...
+    void openDatasheet();         // btnZobrazPdfBTClick ...
+
+signals:
+    void addRequested();          // btnPridatBTClick, btnPridejUTClick ...
+    void changeRequested();       // btnZmenitBTClick ...
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct FilterRow {
+        QLineEdit *from;
+        QLineEdit *to;
+        QCheckBox *ticked;
+        UpDown *fromSpinner;
+        UpDown *toSpinner;
+    };
+
+    QWidget *buildFilterGroup();
+    QWidget *buildListColumn();
+    QWidget *buildButtons();
+    QPushButton *button(const QString &objectName, const QString &caption);
+    QList<FilterRange> tickedRanges() const;
+
+    const Category &m_category;
+    Catalogue &m_catalogue;
+    QString m_documentFolder;
+    QList<FilterRow> m_rows;
+    QList<QComboBox *> m_selectors;
+    QListView *m_list = nullptr;
+    QStringListModel *m_names = nullptr;
+    QCheckBox *m_showDescription = nullptr;
+    QPlainTextEdit *m_memo = nullptr;
+    QModelIndex m_currentAtPress;
+};
+
+} // namespace partanex

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "category.h"
+
+#include <QString>
+
+namespace partanex::documents {
+
+// The folder of the running executable: the base of Datasheety/ and Help/,
+// whatever the working directory.
+QString defaultFolder();
+
+// <folder>/Datasheety/<category folder>/<name>.pdf, the name unchanged. Empty
+// when the name would lead outside the category's datasheet folder.
+QString datasheetPath(const QString &folder, const Category &c, const QString &name);
+
+// <folder>/Help/<category document>.
+QString helpPath(const QString &folder, const Category &c);
+
+// Hands the file to the desktop's associated viewer, without waiting and
+// without looking at the result. An empty path opens nothing.
+void open(const QString &path);
+
+} // namespace partanex::documents

@@ -1,0 +1,155 @@
+#include "catalogue.h"
+
+#include "storeerror.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringListModel>
+#include <QUuid>
+
+namespace partanex {
+
+Catalogue::Catalogue(AliasConfig config)
+    : m_config(std::move(config)),
+      m_prefix(QStringLiteral("partanex-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('-'))
+{
+}
+
+Catalogue::~Catalogue()
+{
+    for (const QString &name : std::as_const(m_connections)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+void Catalogue::fail(const Category &c, const QString &engineMessage) const
+{
+    throw StoreError(QStringLiteral("Chyba databáze u aliasu „%1“ (tabulka %2):\n%3")
+                         .arg(c.alias(), c.table, engineMessage.trimmed()));
+}
+
+QSqlDatabase Catalogue::database(const Category &c)
+{
+    DatabaseTarget target;
+    try {
+        target = m_config.target(c.alias());
+    } catch (const StoreError &e) {
+        throw StoreError(e.message() + QStringLiteral(" (tabulka %1)").arg(c.table));
+    }
+    const QString key = target.key();
+    QString name = m_connections.value(key);
+    if (name.isEmpty()) {
+        name = m_prefix + QString::number(m_connections.size());
+        const bool sqlite = target.driver == DatabaseTarget::Driver::SQLite;
+        QSqlDatabase db = QSqlDatabase::addDatabase(sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name);
+        if (sqlite) {
+            db.setDatabaseName(target.path);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        } else {
+            db.setHostName(target.host);
+            db.setPort(target.port);
+            db.setDatabaseName(target.database);
+            db.setUserName(target.user);
+            db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+        }
+        m_connections.insert(key, name);
+    }
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    if (db.isOpen())
+        return db;
+    if (!db.isValid())
+        fail(c, QStringLiteral("Ovladač databáze není k dispozici."));
+    if (target.driver == DatabaseTarget::Driver::SQLite && !QFileInfo(target.path).isFile()) {
+        // Opening would create an empty file; the program never creates a catalogue.
+        fail(c, QStringLiteral("Databázový soubor „%1“ neexistuje.").arg(QDir::toNativeSeparators(target.path)));
+    }
+    if (!db.open())
+        fail(c, QStringLiteral("Nelze se připojit k databázi %1: %2").arg(target.describe(), db.lastError().text()));
+    return db;
+}
+
+void Catalogue::run(const Category &c, QSqlQuery &q, const Statement &s)
+{
+    q.setForwardOnly(true);
+    if (!q.prepare(s.sql))
+        fail(c, q.lastError().text());
+    for (const QVariant &v : s.values)
+        q.addBindValue(v);
+    if (!q.exec())
+        fail(c, q.lastError().text());
+}
+
+void Catalogue::openTables()
+{
+    for (const Category &c : categories())
+        openTable(c);
+}
+
+void Catalogue::openTable(const Category &c)
+{
+    QSqlQuery q(database(c));
+    run(c, q, statements::tableProbe(c));
+}
+
+QStringList Catalogue::names(const Category &c, const Statement &s)
+{
+    QSqlQuery q(database(c));
+    run(c, q, s);
+    QStringList result;
+    while (q.next())
+        result.append(q.value(0).toString());
+    if (q.lastError().isValid())
+        fail(c, q.lastError().text());
+    return result;
+}
+
+void Catalogue::refreshNames(const Category &c, const Statement &s, QStringListModel &list)
+{
+    list.setStringList(names(c, s));
+}
+
+std::optional<QVariant> Catalogue::firstValue(const Category &c, const Statement &s)
+{
+    QSqlQuery q(database(c));
+    run(c, q, s);
+    if (!q.next()) {
+        if (q.lastError().isValid())
+            fail(c, q.lastError().text());
+        return std::nullopt;
+    }
+    return q.value(0);
+}
+
+int Catalogue::execute(const Category &c, const Statement &s)
+{
+    QSqlQuery q(database(c));
+    run(c, q, s);
+    return q.numRowsAffected();
+}
+
+QList<QVariantList> Catalogue::rows(const Category &c)
+{
+    QSqlQuery q(database(c));
+    run(c, q, statements::allRows(c));
+    QList<QVariantList> result;
+    const int columns = int(c.columns.size());
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row.append(q.value(i));
+        result.append(row);
+    }
+    if (q.lastError().isValid())
+        fail(c, q.lastError().text());
+    return result;
+}
+
+} // namespace partanex

@@ -1,0 +1,134 @@
+#include "statements.h"
+
+#include "storeerror.h"
+
+namespace partanex::statements {
+
+namespace {
+
+QString quoted(const QString &fixedItem)
+{
+    // Only ever applied to the selectors' fixed items, which hold no quote;
+    // doubling keeps it a literal regardless.
+    QString s = fixedItem;
+    s.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+QString selectNames(const Category &c)
+{
+    return QStringLiteral("SELECT Nazev_soucastky FROM ") + c.table;
+}
+
+QString placeholders(qsizetype n)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < n; ++i)
+        marks.append(QStringLiteral("?"));
+    return marks.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+Selection initialSelection(const Category &c)
+{
+    Selection s;
+    for (const Selector &sel : c.selectors)
+        s.append(sel.initialIndex);
+    return s;
+}
+
+QString subTypeCondition(const Category &c, const Selection &selection)
+{
+    QStringList parts;
+    for (qsizetype i = 0; i < c.selectors.size(); ++i) {
+        const Selector &sel = c.selectors[i];
+        const int index = i < selection.size() ? selection[i] : -1;
+        if (index < 0 || index >= sel.items.size())
+            throw StoreError(QStringLiteral("Výběr „%1“ nemá zvolenou položku.").arg(sel.caption));
+        const QString &item = sel.items[index];
+        if (sel.isFlagSelector())
+            parts.append(item + QStringLiteral(" = 'a'"));
+        else
+            parts.append(sel.column + QStringLiteral(" = ") + quoted(item));
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
+Statement defaultList(const Category &c, const Selection &selection)
+{
+    return {selectNames(c) + QStringLiteral(" WHERE ") + subTypeCondition(c, selection), {}};
+}
+
+Statement filter(const Category &c, const QList<FilterRange> &ticked, const Selection &selection)
+{
+    if (ticked.isEmpty())
+        return {c.noCriteriaStatement, {}};
+    const QList<Column> rows = c.filterRows();
+    QStringList conditions;
+    QVariantList values;
+    for (const FilterRange &r : ticked) {
+        const QString &column = rows.at(r.row).name;
+        conditions.append(column + QStringLiteral(" >= ? AND ") + column + QStringLiteral(" <= ?"));
+        values << r.from << r.to;
+    }
+    conditions.append(subTypeCondition(c, selection));
+    return {selectNames(c) + QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")), values};
+}
+
+Statement description(const Category &c, const QString &name)
+{
+    return fieldLookup(c, DescriptionColumn, name);
+}
+
+Statement storedName(const Category &c, const QString &name)
+{
+    return fieldLookup(c, NameColumn, name);
+}
+
+Statement fieldLookup(const Category &c, const QString &column, const QString &name)
+{
+    const Column *col = c.column(column);
+    if (!col)
+        throw StoreError(QStringLiteral("Tabulka %1 nemá sloupec %2.").arg(c.table, column));
+    return {QStringLiteral("SELECT %1 FROM %2 WHERE Nazev_soucastky = ?").arg(col->name, c.table), {name}};
+}
+
+Statement remove(const Category &c, const QString &name)
+{
+    return {QStringLiteral("DELETE FROM %1 WHERE Nazev_soucastky = ?").arg(c.table), {name}};
+}
+
+Statement insert(const Category &c, const QVariantList &values)
+{
+    return {QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(c.table, c.columnNames().join(QStringLiteral(", ")), placeholders(c.columns.size())),
+            values};
+}
+
+Statement update(const Category &c, const QVariantList &values, const QString &name)
+{
+    QStringList assignments;
+    for (const Column &col : c.columns) {
+        if (col.kind != ColumnKind::Name)
+            assignments.append(col.name + QStringLiteral(" = ?"));
+    }
+    QVariantList bound = values;
+    bound.append(name);
+    return {QStringLiteral("UPDATE %1 SET %2 WHERE Nazev_soucastky = ?")
+                .arg(c.table, assignments.join(QStringLiteral(", "))),
+            bound};
+}
+
+Statement tableProbe(const Category &c)
+{
+    return {QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0").arg(c.columnNames().join(QStringLiteral(", ")), c.table),
+            {}};
+}
+
+Statement allRows(const Category &c)
+{
+    return {QStringLiteral("SELECT %1 FROM %2").arg(c.columnNames().join(QStringLiteral(", ")), c.table), {}};
+}
+
+} // namespace partanex::statements

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "category.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+namespace partanex {
+
+// A statement with its bound values, in placeholder order. Column and table
+// names only ever come from the category descriptors; every typed value is a
+// bound value.
+struct Statement {
+    QString sql;
+    QVariantList values;
+};
+
+// One ticked filter row: the index into Category::filterRows() and its
+// inclusive bounds.
+struct FilterRange {
+    int row = 0;
+    double from = 0;
+    double to = 0;
+};
+
+namespace statements {
+
+// The selectors' current positions, one index per Category::selectors entry.
+using Selection = QList<int>;
+
+Selection initialSelection(const Category &c);
+
+// The condition of the tab's current sub-type, e.g. "Polarita = 'NPN'" or
+// "High_Zin = 'a' AND Sym = 'a'". Values and column names come from the
+// selectors' fixed item lists, picked by position.
+QString subTypeCondition(const Category &c, const Selection &selection);
+
+// SELECT Nazev_soucastky FROM <table> WHERE <sub-type condition>
+Statement defaultList(const Category &c, const Selection &selection);
+
+// The parameter filter: the ticked rows in row order, then the sub-type
+// condition; with no ticked row, the category's no-criteria statement.
+Statement filter(const Category &c, const QList<FilterRange> &ticked, const Selection &selection);
+
+Statement description(const Category &c, const QString &name);
+Statement storedName(const Category &c, const QString &name);
+Statement fieldLookup(const Category &c, const QString &column, const QString &name);
+Statement remove(const Category &c, const QString &name);
+// Values for every column, in the descriptor's column order.
+Statement insert(const Category &c, const QVariantList &values);
+// Values for every column but the name, in column order; the row is the one
+// whose name equals `name`.
+Statement update(const Category &c, const QVariantList &values, const QString &name);
+// Selects every column of the table and no row: proves that the table and its
+// columns are there.
+Statement tableProbe(const Category &c);
+// Every row, every column, for export.
+Statement allRows(const Category &c);
+
+} // namespace statements
+} // namespace partanex

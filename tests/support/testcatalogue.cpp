@@ -1,0 +1,137 @@
+#include "testcatalogue.h"
+
+#include "schema.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+
+#include <stdexcept>
+
+namespace partanex::test {
+
+namespace {
+void check(bool ok, const QSqlQuery &q)
+{
+    if (!ok)
+        throw std::runtime_error(q.lastError().text().toStdString());
+}
+} // namespace
+
+TestCatalogue::TestCatalogue(bool withTables)
+{
+    m_databaseFile = m_dir.filePath(QStringLiteral("katalog.sqlite"));
+    m_aliasFile = m_dir.filePath(QStringLiteral("aliases.ini"));
+    m_connection = QStringLiteral("test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    d.setDatabaseName(m_databaseFile);
+    if (!d.open())
+        throw std::runtime_error("cannot create the test catalogue");
+    if (withTables) {
+        for (const Category &c : categories())
+            exec(schema::createTable(c, DatabaseTarget::Driver::SQLite));
+    }
+    QFile ini(m_aliasFile);
+    if (!ini.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write the alias file");
+    for (const Category &c : categories())
+        ini.write(QStringLiteral("[%1]\ndriver=sqlite\npath=%2\n\n").arg(c.alias(), m_databaseFile).toUtf8());
+}
+
+TestCatalogue::~TestCatalogue()
+{
+    {
+        QSqlDatabase d = QSqlDatabase::database(m_connection, false);
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+QSqlDatabase TestCatalogue::db()
+{
+    return QSqlDatabase::database(m_connection);
+}
+
+void TestCatalogue::exec(const QString &sql)
+{
+    QSqlQuery q(db());
+    check(q.exec(sql), q);
+}
+
+void TestCatalogue::add(const Category &c, const QVariantMap &values)
+{
+    QStringList names;
+    QStringList marks;
+    QVariantList bound;
+    for (const Column &col : c.columns) {
+        QVariant v = values.value(col.name);
+        if (!values.contains(col.name) && col.kind == ColumnKind::Flag)
+            v = QStringLiteral(" ");
+        if (!v.isValid())
+            continue;
+        names.append(col.name);
+        marks.append(QStringLiteral("?"));
+        bound.append(v);
+    }
+    QSqlQuery q(db());
+    check(q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(c.table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))),
+          q);
+    for (const QVariant &v : bound)
+        q.addBindValue(v);
+    check(q.exec(), q);
+}
+
+void TestCatalogue::addPart(const Category &c, const QString &name, const QStringList &flagsOrSubType,
+                            const QList<double> &numbers, const QString &description)
+{
+    QVariantMap values{{NameColumn, name}, {DescriptionColumn, description}};
+    const QList<Column> numberColumns = c.columnsOf(ColumnKind::Number);
+    for (int i = 0; i < numberColumns.size(); ++i)
+        values.insert(numberColumns[i].name, i < numbers.size() ? numbers[i] : 1.0);
+    if (const Column *sub = c.subTypeColumn())
+        values.insert(sub->name, flagsOrSubType.value(0));
+    else
+        for (const QString &flag : flagsOrSubType)
+            values.insert(flag, QStringLiteral("a"));
+    add(c, values);
+}
+
+void TestCatalogue::dropTable(const Category &c)
+{
+    exec(QStringLiteral("DROP TABLE ") + c.table);
+}
+
+QList<QVariantMap> TestCatalogue::rows(const Category &c)
+{
+    QSqlQuery q(db());
+    check(q.exec(QStringLiteral("SELECT * FROM ") + c.table), q);
+    QList<QVariantMap> result;
+    while (q.next()) {
+        QVariantMap row;
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i) {
+            const Column *col = c.column(r.fieldName(i));
+            row.insert(col ? col->name : r.fieldName(i), q.value(i));
+        }
+        result.append(row);
+    }
+    return result;
+}
+
+QStringList TestCatalogue::allNames(const Category &c)
+{
+    QStringList names;
+    for (const QVariantMap &row : rows(c))
+        names.append(row.value(NameColumn).toString());
+    return names;
+}
+
+int TestCatalogue::count(const Category &c)
+{
+    return int(rows(c).size());
+}
+
+} // namespace partanex::test

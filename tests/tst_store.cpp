@@ -1,0 +1,434 @@
+#include "catalogue.h"
+#include "statements.h"
+#include "storeerror.h"
+#include "testcatalogue.h"
+#include "values.h"
+
+#include <QFile>
+#include <QStringListModel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace partanex;
+using partanex::test::TestCatalogue;
+
+class TestStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void descriptors();
+    void defaultListStatements_data();
+    void defaultListStatements();
+    void filterStatement();
+    void numbers_data();
+    void numbers();
+    void storedNumberText_data();
+    void storedNumberText();
+
+    void listsFollowSubTypeAndFlags_data();
+    void listsFollowSubTypeAndFlags();
+    void namesAreExactAndBound();
+    void sameNameInTwoCategories();
+    void uniqueNamesAreEnforcedByTheTable();
+    void insertUpdateDeleteRoundTrip();
+    void emptyTableGivesEmptyList();
+    void failingRefreshKeepsList();
+
+    void missingTableNamesAliasAndTable();
+    void missingColumnIsReported();
+    void missingDatabaseFileIsNotCreated();
+    void aliasFileProblems_data();
+    void aliasFileProblems();
+    void lockedFileWritesNothing();
+};
+
+void TestStore::descriptors()
+{
+    const QList<Category> &all = categories();
+    QCOMPARE(all.size(), 5);
+    QStringList codes;
+    for (const Category &c : all)
+        codes << c.code;
+    QCOMPARE(codes, (QStringList{"BT", "UT", "OA", "CFOA", "TA"}));
+    for (int i = 0; i < all.size(); ++i) {
+        const Category &c = all[i];
+        QCOMPARE(c.index(), i);
+        QCOMPARE(c.columns.first().name, NameColumn);
+        QVERIFY(c.column(DescriptionColumn));
+        QCOMPARE(category(c.code).table, c.table);
+    }
+    QCOMPARE(category("UT").filterRows().size(), 3);
+    QCOMPARE(category("OA").flagColumns(FlagGroup::Usage).size(), 6);
+    QCOMPARE(category("CFOA").flagColumns(FlagGroup::Supply).size(), 2);
+}
+
+void TestStore::defaultListStatements_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QList<int>>("selection");
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("BT initial") << "BT" << QList<int>{0}
+                                << "SELECT Nazev_soucastky FROM Bipolarni_tranzistory WHERE Polarita = 'NPN'";
+    QTest::newRow("BT PNP") << "BT" << QList<int>{1}
+                            << "SELECT Nazev_soucastky FROM Bipolarni_tranzistory WHERE Polarita = 'PNP'";
+    QTest::newRow("UT initial") << "UT" << QList<int>{0}
+                                << "SELECT Nazev_soucastky FROM Unipolarni_tranzistory WHERE Typ = 'N-FET'";
+    QTest::newRow("UT P-MOSFET") << "UT" << QList<int>{3}
+                                 << "SELECT Nazev_soucastky FROM Unipolarni_tranzistory WHERE Typ = 'P-MOSFET'";
+    QTest::newRow("OA initial") << "OA" << QList<int>{4, 0}
+                                << "SELECT Nazev_soucastky FROM Operacni_zesilovace WHERE High_Zin = 'a' AND Sym = 'a'";
+    QTest::newRow("OA Low_noise Nesym")
+        << "OA" << QList<int>{2, 1}
+        << "SELECT Nazev_soucastky FROM Operacni_zesilovace WHERE Low_noise = 'a' AND Nesym = 'a'";
+    QTest::newRow("CFOA initial") << "CFOA" << QList<int>{0} << "SELECT Nazev_soucastky FROM CFOA WHERE Sym = 'a'";
+    QTest::newRow("TA initial") << "TA" << QList<int>{0}
+                                << "SELECT Nazev_soucastky FROM Transadmitancni_zesilovace WHERE Sym = 'a'";
+    QTest::newRow("TA Nesym") << "TA" << QList<int>{1}
+                              << "SELECT Nazev_soucastky FROM Transadmitancni_zesilovace WHERE Nesym = 'a'";
+}
+
+void TestStore::defaultListStatements()
+{
+    QFETCH(QString, code);
+    QFETCH(QList<int>, selection);
+    QFETCH(QString, sql);
+    const Category &c = category(code);
+    const Statement s = statements::defaultList(c, selection);
+    QCOMPARE(s.sql, sql);
+    QVERIFY(s.values.isEmpty());
+    if (selection == statements::initialSelection(c))
+        QCOMPARE(statements::defaultList(c, statements::initialSelection(c)).sql, sql);
+    QVERIFY_THROWS_EXCEPTION(StoreError, statements::defaultList(c, QList<int>(c.selectors.size(), -1)));
+}
+
+void TestStore::filterStatement()
+{
+    const Category &bt = category("BT");
+    const Statement none = statements::filter(bt, {}, {1});
+    QCOMPARE(none.sql, bt.noCriteriaStatement);
+    QVERIFY(none.values.isEmpty());
+
+    const Statement two = statements::filter(bt, {{1, 100, 300}, {4, -10, 2.5}}, {1});
+    QCOMPARE(two.sql, QStringLiteral("SELECT Nazev_soucastky FROM Bipolarni_tranzistory WHERE "
+                                     "Tranzitni_kmitocet >= ? AND Tranzitni_kmitocet <= ? AND "
+                                     "Proudovy_zes_cinitel >= ? AND Proudovy_zes_cinitel <= ? AND "
+                                     "Polarita = 'PNP'"));
+    QCOMPARE(two.values, (QVariantList{100.0, 300.0, -10.0, 2.5}));
+    QCOMPARE(two.values.first().typeId(), QMetaType::Double);
+}
+
+void TestStore::numbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<double>("value");
+    QTest::newRow("integer") << "45" << true << 45.0;
+    QTest::newRow("decimal comma") << "2,5" << true << 2.5;
+    QTest::newRow("decimal point") << "2.5" << true << 2.5;
+    QTest::newRow("spaces") << "  7,25 " << true << 7.25;
+    QTest::newRow("negative") << "-10" << true << -10.0;
+    QTest::newRow("above 100") << "99999999" << true << 99999999.0;
+    QTest::newRow("exponent") << "1e3" << true << 1000.0;
+    QTest::newRow("empty") << "" << false << 0.0;
+    QTest::newRow("blank") << "   " << false << 0.0;
+    QTest::newRow("letters") << "abc" << false << 0.0;
+    QTest::newRow("two commas") << "1,2,3" << false << 0.0;
+    QTest::newRow("unit suffix") << "5V" << false << 0.0;
+    QTest::newRow("infinity") << "inf" << false << 0.0;
+    QTest::newRow("nan") << "nan" << false << 0.0;
+}
+
+void TestStore::numbers()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(double, value);
+    const std::optional<double> parsed = parseNumber(text);
+    QCOMPARE(parsed.has_value(), valid);
+    if (valid)
+        QCOMPARE(*parsed, value);
+    // A parameter box: only a box with no characters at all is "not given".
+    const std::optional<double> parameter = parameterValue(text);
+    if (text.isEmpty())
+        QCOMPARE(*parameter, NotGivenValue);
+    else
+        QCOMPARE(parameter, parsed);
+}
+
+void TestStore::storedNumberText_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("whole") << QVariant(45.0) << "45" << "45";
+    QTest::newRow("fraction") << QVariant(2.5) << "2.5" << "2.5";
+    QTest::newRow("not given") << QVariant(-10.0) << "-10" << "";
+    QTest::newRow("missing") << QVariant() << "" << "";
+    QTest::newRow("large") << QVariant(99999999.0) << "99999999" << "99999999";
+    QTest::newRow("small") << QVariant(0.0001) << "0.0001" << "0.0001";
+    QTest::newRow("negative fraction") << QVariant(-0.35) << "-0.35" << "-0.35";
+    QTest::newRow("huge") << QVariant(1e20) << "1e+20" << "1e+20";
+    QTest::newRow("text from a foreign table") << QVariant(QStringLiteral("n/a")) << "n/a" << "n/a";
+}
+
+void TestStore::storedNumberText()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, text);
+    QFETCH(QString, box);
+    QCOMPARE(numberText(stored), text);
+    QCOMPARE(parameterBoxText(stored), box);
+    // An untouched box saves back the value it was loaded from.
+    if (!box.isEmpty() && stored.typeId() == QMetaType::Double)
+        QCOMPARE(parameterValue(box), std::optional<double>(stored.toDouble()));
+}
+
+void TestStore::listsFollowSubTypeAndFlags_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QList<int>>("selection");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("BT NPN") << "BT" << QList<int>{0} << QStringList{"BC547", "2N2222"};
+    QTest::newRow("BT PNP") << "BT" << QList<int>{1} << QStringList{"BC557"};
+    QTest::newRow("UT N-MOSFET") << "UT" << QList<int>{2} << QStringList{"2N7000"};
+    QTest::newRow("UT P-FET empty") << "UT" << QList<int>{1} << QStringList{};
+    QTest::newRow("OA High_Zin Sym") << "OA" << QList<int>{4, 0} << QStringList{"TL071", "BOTH"};
+    QTest::newRow("OA High_Zin Nesym") << "OA" << QList<int>{4, 1} << QStringList{"BOTH"};
+    QTest::newRow("OA Low_noise Sym") << "OA" << QList<int>{2, 0} << QStringList{"NE5532"};
+    QTest::newRow("CFOA Sym") << "CFOA" << QList<int>{0} << QStringList{"AD844"};
+    QTest::newRow("TA Nesym") << "TA" << QList<int>{1} << QStringList{};
+}
+
+void TestStore::listsFollowSubTypeAndFlags()
+{
+    QFETCH(QString, code);
+    QFETCH(QList<int>, selection);
+    QFETCH(QStringList, expected);
+    TestCatalogue db;
+    db.addPart(category("BT"), "BC547", {"NPN"});
+    db.addPart(category("BT"), "BC557", {"PNP"});
+    db.addPart(category("BT"), "2N2222", {"NPN"});
+    db.addPart(category("UT"), "2N7000", {"N-MOSFET"});
+    db.addPart(category("OA"), "TL071", {"High_Zin", "Sym"});
+    db.addPart(category("OA"), "NE5532", {"Low_noise", "Sym"});
+    db.addPart(category("OA"), "BOTH", {"High_Zin", "Sym", "Nesym"});
+    // Anything but a lowercase "a" does not count as set.
+    db.add(category("OA"), {{NameColumn, "CAPITAL"}, {"High_Zin", "A"}, {"Sym", "A"}});
+    db.add(category("OA"), {{NameColumn, "EMPTY"}, {"High_Zin", ""}, {"Sym", ""}});
+    db.addPart(category("CFOA"), "AD844", {"Sym"});
+    db.addPart(category("TA"), "LM13700", {"Sym"});
+
+    Catalogue catalogue(db.config());
+    const Category &c = category(code);
+    QStringList names = catalogue.names(c, statements::defaultList(c, selection));
+    QCOMPARE(names, expected);
+    // A second refresh with the same selection gives the same list.
+    QCOMPARE(catalogue.names(c, statements::defaultList(c, selection)), expected);
+}
+
+void TestStore::namesAreExactAndBound()
+{
+    TestCatalogue db;
+    const Category &bt = category("BT");
+    const QString apostrophe = QStringLiteral("O'Brien's \"part\"; DROP TABLE CFOA; --");
+    db.addPart(bt, apostrophe, {"NPN"}, {}, QStringLiteral("Řádek 1\nŘádek 2 s 'apostrofem'"));
+    db.addPart(bt, "bc547", {"NPN"}, {}, "malá");
+    db.addPart(bt, "BC547", {"NPN"}, {}, "velká");
+    Catalogue catalogue(db.config());
+
+    QCOMPARE(catalogue.firstValue(bt, statements::description(bt, apostrophe))->toString(),
+             QStringLiteral("Řádek 1\nŘádek 2 s 'apostrofem'"));
+    QCOMPARE(catalogue.firstValue(bt, statements::description(bt, "BC547"))->toString(), QStringLiteral("velká"));
+    QCOMPARE(catalogue.firstValue(bt, statements::description(bt, "bc547"))->toString(), QStringLiteral("malá"));
+    QVERIFY(!catalogue.firstValue(bt, statements::description(bt, "Bc547")));
+    QVERIFY(!catalogue.firstValue(bt, statements::description(bt, "")));
+    QCOMPARE(catalogue.firstValue(bt, statements::storedName(bt, "bc547"))->toString(), QStringLiteral("bc547"));
+
+    QCOMPARE(catalogue.execute(bt, statements::remove(bt, apostrophe)), 1);
+    QCOMPARE(catalogue.execute(bt, statements::remove(bt, "gone")), 0);
+    QCOMPARE(db.allNames(bt), (QStringList{"bc547", "BC547"}));
+    QCOMPARE(db.count(category("CFOA")), 0);
+}
+
+void TestStore::sameNameInTwoCategories()
+{
+    TestCatalogue db;
+    db.addPart(category("OA"), "LM358", {"Low_power", "Nesym"});
+    db.addPart(category("TA"), "LM358", {"Sym"});
+    Catalogue catalogue(db.config());
+    catalogue.execute(category("TA"), statements::remove(category("TA"), "LM358"));
+    QCOMPARE(db.allNames(category("OA")), QStringList{"LM358"});
+    QCOMPARE(db.count(category("TA")), 0);
+}
+
+void TestStore::uniqueNamesAreEnforcedByTheTable()
+{
+    TestCatalogue db;
+    const Category &ut = category("UT");
+    Catalogue catalogue(db.config());
+    const QVariantList row{"J310", 25.0, 0.06, 0.35, "JFET", "N-FET"};
+    catalogue.execute(ut, statements::insert(ut, row));
+    QVERIFY_THROWS_EXCEPTION(StoreError, catalogue.execute(ut, statements::insert(ut, row)));
+    QVariantList otherCase = row;
+    otherCase[0] = "j310";
+    catalogue.execute(ut, statements::insert(ut, otherCase));
+    QCOMPARE(db.allNames(ut), (QStringList{"J310", "j310"}));
+}
+
+void TestStore::insertUpdateDeleteRoundTrip()
+{
+    TestCatalogue db;
+    const Category &oa = category("OA");
+    Catalogue catalogue(db.config());
+    catalogue.execute(oa, statements::insert(oa, {"OP07", 120.0, 0.6, 0.3, 15.0, -10.0, "Přesný\t'OZ'\n",
+                                                  " ", " ", "a", " ", " ", " ", "a", " "}));
+    QCOMPARE(catalogue.names(oa, statements::defaultList(oa, {1, 0})), QStringList{"OP07"});
+    QCOMPARE(numberText(*catalogue.firstValue(oa, statements::fieldLookup(oa, "Proudovy_odber", "OP07"))),
+             QStringLiteral("-10"));
+    QCOMPARE(numberText(*catalogue.firstValue(oa, statements::fieldLookup(oa, "Sirka_pasma", "OP07"))),
+             QStringLiteral("0.6"));
+
+    const int changed = catalogue.execute(
+        oa, statements::update(oa, {100.0, 1.0, 0.5, 99999999.0, 2.5, "nový", "a", " ", " ", " ", " ", " ", " ", "a"},
+                               "OP07"));
+    QCOMPARE(changed, 1);
+    const QVariantMap row = db.rows(oa).first();
+    QCOMPARE(row.value("Napajeci_napeti").toDouble(), 99999999.0);
+    QCOMPARE(row.value("Popis").toString(), QStringLiteral("nový"));
+    QCOMPARE(row.value("Hi_accuracy").toString(), QStringLiteral(" "));
+    QCOMPARE(row.value("Nesym").toString(), QStringLiteral("a"));
+    QCOMPARE(catalogue.execute(oa, statements::update(oa, QVariantList(13, " ") << "x", "NOPE")), 0);
+}
+
+void TestStore::emptyTableGivesEmptyList()
+{
+    TestCatalogue db;
+    Catalogue catalogue(db.config());
+    catalogue.openTables();
+    for (const Category &c : categories())
+        QVERIFY(catalogue.names(c, statements::defaultList(c, statements::initialSelection(c))).isEmpty());
+}
+
+void TestStore::failingRefreshKeepsList()
+{
+    TestCatalogue db;
+    const Category &cfoa = category("CFOA");
+    db.addPart(cfoa, "AD844", {"Sym"});
+    Catalogue catalogue(db.config());
+    QStringListModel list;
+    catalogue.refreshNames(cfoa, statements::defaultList(cfoa, {0}), list);
+    QCOMPARE(list.stringList(), QStringList{"AD844"});
+
+    db.dropTable(cfoa);
+    try {
+        catalogue.refreshNames(cfoa, statements::defaultList(cfoa, {0}), list);
+        QFAIL("a statement on a missing table must fail");
+    } catch (const StoreError &e) {
+        QVERIFY2(e.message().contains("CFOA"), qPrintable(e.message()));
+    }
+    QCOMPARE(list.stringList(), QStringList{"AD844"});
+}
+
+void TestStore::missingTableNamesAliasAndTable()
+{
+    TestCatalogue db;
+    db.dropTable(category("OA"));
+    Catalogue catalogue(db.config());
+    try {
+        catalogue.openTables();
+        QFAIL("opening must fail");
+    } catch (const StoreError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("aliasu „Operacni_zesilovace“")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("tabulka Operacni_zesilovace")), qPrintable(e.message()));
+    }
+    // Nothing was created behind the user's back.
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, db.rows(category("OA")));
+}
+
+void TestStore::missingColumnIsReported()
+{
+    TestCatalogue db;
+    db.exec("DROP TABLE CFOA");
+    db.exec("CREATE TABLE CFOA (Nazev_soucastky TEXT, Popis TEXT)");
+    Catalogue catalogue(db.config());
+    catalogue.openTable(category("BT"));
+    QVERIFY_THROWS_EXCEPTION(StoreError, catalogue.openTable(category("CFOA")));
+}
+
+void TestStore::missingDatabaseFileIsNotCreated()
+{
+    QTemporaryDir dir;
+    DatabaseTarget target;
+    target.path = dir.filePath("chybi.sqlite");
+    Catalogue catalogue(AliasConfig::allTo(target));
+    try {
+        catalogue.openTables();
+        QFAIL("opening must fail");
+    } catch (const StoreError &e) {
+        QVERIFY2(e.message().contains("Bipolarni_tranzistory"), qPrintable(e.message()));
+        QVERIFY2(e.message().contains("neexistuje"), qPrintable(e.message()));
+    }
+    QVERIFY(!QFile::exists(target.path));
+}
+
+void TestStore::aliasFileProblems_data()
+{
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("alias missing") << "[Bipolarni_tranzistory]\npath=katalog.sqlite\n"
+                                   << QStringLiteral("Alias „Unipolarni_tranzistory“ není v souboru aliasů");
+    QTest::newRow("no path") << "[Unipolarni_tranzistory]\ndriver=sqlite\n" << QStringLiteral("chybí cesta");
+    QTest::newRow("unknown driver") << "[Unipolarni_tranzistory]\ndriver=paradox\npath=x\n"
+                                    << QStringLiteral("neznámý ovladač „paradox“");
+    QTest::newRow("password in the clear")
+        << "[Unipolarni_tranzistory]\ndriver=postgresql\ndatabase=k\nuser=u\npassword=tajne123\n"
+        << QStringLiteral("heslo nesmí být uloženo");
+    QTest::newRow("bad port") << "[Unipolarni_tranzistory]\ndriver=postgresql\ndatabase=k\nport=abc\n"
+                              << QStringLiteral("neplatný port");
+}
+
+void TestStore::aliasFileProblems()
+{
+    QFETCH(QString, ini);
+    QFETCH(QString, expected);
+    TestCatalogue db;
+    QFile file(db.folder() + "/other.ini");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(ini.toUtf8());
+    file.close();
+    QFile::copy(db.databaseFile(), db.folder() + "/katalog2.sqlite");
+    Catalogue catalogue(AliasConfig::fromFile(file.fileName()));
+    try {
+        catalogue.openTable(category("UT"));
+        QFAIL("opening must fail");
+    } catch (const StoreError &e) {
+        QVERIFY2(e.message().contains(expected), qPrintable(e.message()));
+        QVERIFY2(e.message().contains("Unipolarni_tranzistory"), qPrintable(e.message()));
+        QVERIFY2(!e.message().contains("tajne123"), qPrintable(e.message()));
+    }
+    // A relative path is taken from the alias file's folder.
+    if (QTest::currentDataTag() == QByteArray("alias missing"))
+        catalogue.openTable(category("BT"));
+}
+
+void TestStore::lockedFileWritesNothing()
+{
+    TestCatalogue db;
+    db.addPart(category("BT"), "BC547", {"NPN"});
+    Catalogue catalogue(db.config());
+    catalogue.openTables();
+    // Another program holds the file locked for writing.
+    db.exec("BEGIN EXCLUSIVE");
+    try {
+        catalogue.execute(category("BT"), statements::remove(category("BT"), "BC547"));
+        QFAIL("a locked catalogue must refuse the deletion");
+    } catch (const StoreError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("aliasu „Bipolarni_tranzistory“")), qPrintable(e.message()));
+    }
+    db.exec("COMMIT");
+    QCOMPARE(db.allNames(category("BT")), QStringList{"BC547"});
+}
+
+QTEST_MAIN(TestStore)
+#include "tst_store.moc"
