@@ -46,9 +46,15 @@ void DescriptionMemo::keyPressEvent(QKeyEvent *event)
     if (!isReadOnly()) {
         int inserted = 0;
         const int key = event->key();
-        const bool plainModifiers = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            inserted = plainModifiers ? 1 : 0;
+        const Qt::KeyboardModifiers mods = event->modifiers();
+        // Ctrl alone makes a shortcut (select all, paste, undo...); Ctrl with
+        // Alt is AltGr, which types characters on a Czech keyboard.
+        const bool shortcut = (mods & Qt::MetaModifier)
+                              || ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier));
+        if (shortcut)
+            inserted = 0;
+        else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            inserted = 1;
         else if (key == Qt::Key_Tab && !tabChangesFocus())
             inserted = 1;
         else if (!event->text().isEmpty() && event->text().at(0).isPrint())
