@@ -1,10 +1,4 @@
-#include "adddialog.h"
-#include "catalogue.h"
-#include "categorytab.h"
-#include "mainwindow.h"
-#include "messageboxes.h"
-#include "testcatalogue.h"
-#include "windows.h"
+#include "appdriver.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,9 +13,7 @@
 #include <QtTest>
 
 using namespace partanex;
-using partanex::test::BoxRecorder;
-using partanex::test::SeenBox;
-using partanex::test::TestCatalogue;
+using namespace partanex::test;
 
 namespace {
 
@@ -31,78 +23,6 @@ const QString SupplyMissing = "Nevybrali jste typ napájení.";
 QString duplicate(const QString &name)
 {
     return "Součástka " + name + " je již v databázi obsažena";
-}
-
-template <typename T>
-T *child(QObject *parent, const QString &name)
-{
-    T *found = parent->findChild<T *>(name);
-    if (!found)
-        qFatal("no control %s", qPrintable(name));
-    return found;
-}
-
-// The program as the user meets it: a real catalogue file, the eleven
-// windows, the main window on screen.
-struct App {
-    TestCatalogue db;
-    std::unique_ptr<Catalogue> catalogue;
-    std::unique_ptr<Windows> windows;
-
-    void start()
-    {
-        catalogue = std::make_unique<Catalogue>(db.config());
-        windows = Windows::create(*catalogue);
-        windows->form1->show();
-    }
-    ~App()
-    {
-        windows.reset();
-        catalogue.reset();
-    }
-
-    CategoryTab *tab(const Category &c) const { return windows->form1->tab(c); }
-    AddDialog *dialog(const Category &c) const { return windows->addDialogs[c.index()]; }
-    QPlainTextEdit *mainMemo(const Category &c) const
-    {
-        return child<QPlainTextEdit>(tab(c), "Memo" + QString::number(c.index() + 1));
-    }
-    QStringList listed(const Category &c) const { return tab(c)->names().stringList(); }
-
-    // The tab's "Přidat" button, pressed as a user does.
-    void pressAdd(const Category &c) const
-    {
-        child<QTabWidget>(windows->form1.get(), "PageControl1")->setCurrentWidget(tab(c));
-        QTest::mouseClick(child<QPushButton>(tab(c), c.addButtonName), Qt::LeftButton);
-    }
-};
-
-// Types text key by key, Czech letters and line breaks included.
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar ch : text) {
-        if (ch == '\n')
-            QTest::keyClick(widget, Qt::Key_Return);
-        else if (ch == '\t')
-            QTest::keyClick(widget, Qt::Key_Tab);
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
-
-void type(QWidget *dialog, const QString &box, const QString &text)
-{
-    auto *edit = child<QLineEdit>(dialog, box);
-    edit->clear();
-    typeText(edit, text);
-}
-
-// Presses a button of the dialog and answers every message box with OK.
-QList<SeenBox> press(QWidget *dialog, const QString &button)
-{
-    BoxRecorder boxes;
-    QTest::mouseClick(child<QPushButton>(dialog, button), Qt::LeftButton);
-    return boxes.boxes();
 }
 
 QString edit(const Category &c, int number)
@@ -197,7 +117,7 @@ void TestAddDialogs::formFromDescriptor()
     const Category &c = category(code);
     App app;
     app.start();
-    AddDialog *dialog = app.dialog(c);
+    AddDialog *dialog = app.addDialog(c);
 
     QCOMPARE(dialog->objectName(), c.addDialog.objectName);
     QVERIFY(!dialog->isVisible());
@@ -279,7 +199,7 @@ void TestAddDialogs::checksInTheirOrder()
     app.db.addPart(c, "X1", c.subTypeColumn() ? QStringList{c.selectors[0].items[0]}
                                               : QStringList{"High_Zin", "Sym"});
     app.start();
-    AddDialog *dialog = app.dialog(c);
+    AddDialog *dialog = app.addDialog(c);
     app.pressAdd(c);
     const QStringList listBefore = app.listed(c);
     QCOMPARE(listBefore, QStringList{"X1"});
@@ -349,7 +269,7 @@ void TestAddDialogs::storesEveryValueExactly()
     const Category &c = category(code);
     App app;
     app.start();
-    AddDialog *dialog = app.dialog(c);
+    AddDialog *dialog = app.addDialog(c);
     app.pressAdd(c);
 
     const QString name = "O'Neil \"2\"; DROP TABLE x";
@@ -388,7 +308,7 @@ void TestAddDialogs::namesCompareExactly()
     App app;
     app.db.addPart(c, "J310", {});
     app.start();
-    AddDialog *dialog = app.dialog(c);
+    AddDialog *dialog = app.addDialog(c);
     app.pressAdd(c);
     tickRequired(dialog, c);
 
@@ -427,7 +347,7 @@ void TestAddDialogs::badNumberIsRefused()
     const Category &c = category(code);
     App app;
     app.start();
-    AddDialog *dialog = app.dialog(c);
+    AddDialog *dialog = app.addDialog(c);
     app.pressAdd(c);
     tickRequired(dialog, c);
     type(dialog, edit(c, 1), "N1");
@@ -464,7 +384,7 @@ void TestAddDialogs::refreshFollowsMainSelector()
     app.start();
 
     // BT: the dialog's polarity is written; the list follows the main window.
-    AddDialog *btDialog = app.dialog(bt);
+    AddDialog *btDialog = app.addDialog(bt);
     app.pressAdd(bt);
     type(btDialog, "Edit1BT", "P1");
     child<QComboBox>(btDialog, "ComboBox1PridejBT")->setCurrentIndex(1);
@@ -482,7 +402,7 @@ void TestAddDialogs::refreshFollowsMainSelector()
     QCOMPARE(app.listed(bt), (QStringList{"P1", "P2"}));
 
     // OA: both of the main window's selectors count, not the dialog's ticks.
-    AddDialog *oaDialog = app.dialog(oa);
+    AddDialog *oaDialog = app.addDialog(oa);
     app.pressAdd(oa);
     type(oaDialog, "Edit1OA", "S1");
     child<QCheckBox>(oaDialog, "CheckBox1")->setChecked(true);  // High_speed
@@ -518,7 +438,7 @@ void TestAddDialogs::konecAndShow()
     const Category &c = category(code);
     App app;
     app.start();
-    AddDialog *dialog = app.dialog(c);
+    AddDialog *dialog = app.addDialog(c);
     auto *memo = child<QPlainTextEdit>(dialog, "Memo1" + code);
     auto *nameBox = child<QLineEdit>(dialog, edit(c, 1));
     const QList<QCheckBox *> flags = dialog->findChildren<QCheckBox *>();
@@ -585,7 +505,7 @@ void TestAddDialogs::duplicateAddedByAnotherProgram()
     app.db.exec(QString("CREATE TRIGGER other_program BEFORE INSERT ON %1 "
                         "BEGIN INSERT INTO %1 (Nazev_soucastky) VALUES (NEW.Nazev_soucastky); END")
                     .arg(c.table));
-    AddDialog *dialog = app.dialog(c);
+    AddDialog *dialog = app.addDialog(c);
     app.pressAdd(c);
     tickRequired(dialog, c);
     type(dialog, edit(c, 1), "R1");
@@ -608,7 +528,7 @@ void TestAddDialogs::engineErrorIsShownAndStopsTheAttempt()
     const Category &bt = category("BT");
     app.db.addPart(bt, "N1", {"NPN"});
     app.start();
-    AddDialog *dialog = app.dialog(bt);
+    AddDialog *dialog = app.addDialog(bt);
     app.pressAdd(bt);
     type(dialog, "Edit1BT", "N2");
     app.db.dropTable(bt);
