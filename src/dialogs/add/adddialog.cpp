@@ -16,13 +16,13 @@ namespace partanex {
 AddDialog::AddDialog(const Category &category, Catalogue &catalogue, CategoryTab &tab, QWidget *parent)
     : QDialog(parent), m_category(category), m_catalogue(catalogue), m_tab(tab)
 {
-    const AddDialogSpec &spec = category.addDialog;
-    setObjectName(spec.objectName);
+    const AddDialogSpec &setup = category.addDialog;
+    setObjectName(setup.objectName);
     setWindowTitle(QStringLiteral("Nová součástka"));
     setModal(false);
 
     m_form = new ComponentForm(
-        category, {spec.comboName, QStringLiteral("btnPridej") + category.code, QStringLiteral("Přidat")}, this);
+        category, {setup.comboName, QStringLiteral("btnPridej") + category.code, QStringLiteral("Přidat")}, this);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_form);
     connect(m_form->saveButton(), &QPushButton::clicked, this, &AddDialog::addClicked);
@@ -30,7 +30,7 @@ AddDialog::AddDialog(const Category &category, Catalogue &catalogue, CategoryTab
 
     // A single border: the size does not change, and is at least the
     // category's usual client area.
-    setFixedSize(sizeHint().expandedTo(spec.clientSize));
+    setFixedSize(sizeHint().expandedTo(setup.clientSize));
 }
 
 void AddDialog::showAndRaise()

@@ -15,18 +15,18 @@ namespace partanex {
 ChangeDialog::ChangeDialog(const Category &category, Catalogue &catalogue, CategoryTab &tab, QWidget *parent)
     : QDialog(parent), m_category(category), m_catalogue(catalogue), m_tab(tab)
 {
-    const ChangeDialogSpec &spec = category.changeDialog;
-    setObjectName(spec.objectName);
+    const ChangeDialogSpec &setup = category.changeDialog;
+    setObjectName(setup.objectName);
     setWindowTitle(QStringLiteral("Změnit součástku"));
     setModal(false);
 
-    m_form = new ComponentForm(category, {spec.comboName, spec.saveButtonName, QStringLiteral("Změnit")}, this);
+    m_form = new ComponentForm(category, {setup.comboName, setup.saveButtonName, QStringLiteral("Změnit")}, this);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_form);
     connect(m_form->saveButton(), &QPushButton::clicked, this, &ChangeDialog::saveClicked);
     connect(m_form->konecButton(), &QPushButton::clicked, this, &ChangeDialog::konecClicked);
 
-    setFixedSize(sizeHint().expandedTo(spec.clientSize));
+    setFixedSize(sizeHint().expandedTo(setup.clientSize));
 }
 
 void ChangeDialog::showAndRaise()
