@@ -29,10 +29,28 @@ Catalogue::~Catalogue()
     }
 }
 
-void Catalogue::fail(const Category &c, const QString &engineMessage) const
+namespace {
+
+// Engines report a refused duplicate by their own codes: SQLite's extended
+// codes for UNIQUE and PRIMARY KEY (or the plain constraint code from drivers
+// that do not ask for extended codes), PostgreSQL's SQLSTATE.
+StoreError::Kind kindOf(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    if (code == QStringLiteral("2067") || code == QStringLiteral("1555") || code == QStringLiteral("23505"))
+        return StoreError::Kind::UniqueViolation;
+    if (code == QStringLiteral("19") && error.text().contains(QStringLiteral("UNIQUE")))
+        return StoreError::Kind::UniqueViolation;
+    return StoreError::Kind::Other;
+}
+
+} // namespace
+
+void Catalogue::fail(const Category &c, const QString &engineMessage, StoreError::Kind kind) const
 {
     throw StoreError(QStringLiteral("Chyba databáze u aliasu „%1“ (tabulka %2):\n%3")
-                         .arg(c.alias(), c.table, engineMessage.trimmed()));
+                         .arg(c.alias(), c.table, engineMessage.trimmed()),
+                     kind);
 }
 
 QSqlDatabase Catalogue::database(const Category &c)
@@ -83,7 +101,7 @@ void Catalogue::run(const Category &c, QSqlQuery &q, const Statement &s)
     for (const QVariant &v : s.values)
         q.addBindValue(v);
     if (!q.exec())
-        fail(c, q.lastError().text());
+        fail(c, q.lastError().text(), kindOf(q.lastError()));
 }
 
 void Catalogue::openTables()

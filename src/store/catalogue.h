@@ -3,6 +3,7 @@
 #include "aliases.h"
 #include "category.h"
 #include "statements.h"
+#include "storeerror.h"
 
 #include <QHash>
 #include <QSqlDatabase>
@@ -53,7 +54,8 @@ public:
 
 private:
     void run(const Category &c, QSqlQuery &q, const Statement &s);
-    [[noreturn]] void fail(const Category &c, const QString &engineMessage) const;
+    [[noreturn]] void fail(const Category &c, const QString &engineMessage,
+                           StoreError::Kind kind = StoreError::Kind::Other) const;
 
     AliasConfig m_config;
     QHash<QString, QString> m_connections;  // target key -> connection name

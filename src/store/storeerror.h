@@ -12,13 +12,23 @@ namespace partanex {
 class StoreError final : public std::exception
 {
 public:
-    explicit StoreError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    // What went wrong, where a caller can do better than show the message:
+    // a statement refused because a row with the same unique value (a
+    // component name) is already in the table.
+    enum class Kind { Other, UniqueViolation };
+
+    explicit StoreError(QString message, Kind kind = Kind::Other)
+        : m_message(std::move(message)), m_utf8(m_message.toUtf8()), m_kind(kind)
+    {
+    }
     const QString &message() const { return m_message; }
+    Kind kind() const { return m_kind; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 
 private:
     QString m_message;
     QByteArray m_utf8;
+    Kind m_kind;
 };
 
 } // namespace partanex

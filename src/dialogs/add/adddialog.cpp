@@ -1,13 +1,36 @@
 #include "adddialog.h"
 
+#include "catalogue.h"
+#include "categorytab.h"
+#include "componentform.h"
+#include "errorguard.h"
+#include "statements.h"
+#include "storeerror.h"
+
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
 namespace partanex {
 
 AddDialog::AddDialog(const Category &category, Catalogue &catalogue, CategoryTab &tab, QWidget *parent)
     : QDialog(parent), m_category(category), m_catalogue(catalogue), m_tab(tab)
 {
-    setObjectName(category.addDialog.objectName);
+    const AddDialogSpec &setup = category.addDialog;
+    setObjectName(setup.objectName);
     setWindowTitle(QStringLiteral("Nová součástka"));
     setModal(false);
+
+    m_form = new ComponentForm(
+        category, {setup.comboName, QStringLiteral("btnPridej") + category.code, QStringLiteral("Přidat")}, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_form);
+    connect(m_form->saveButton(), &QPushButton::clicked, this, &AddDialog::addClicked);
+    connect(m_form->konecButton(), &QPushButton::clicked, this, &AddDialog::konecClicked);
+
+    // A single border: the size does not change, and is at least the
+    // category's usual client area.
+    setFixedSize(sizeHint().expandedTo(setup.clientSize));
 }
 
 void AddDialog::showAndRaise()
@@ -15,6 +38,80 @@ void AddDialog::showAndRaise()
     show();
     raise();
     activateWindow();
+}
+
+void AddDialog::showEvent(QShowEvent *event)
+{
+    // A spontaneous show (restored by the window system) is no opening.
+    if (!event->spontaneous())
+        formShow();
+    QDialog::showEvent(event);
+}
+
+void AddDialog::formShow()
+{
+    m_form->clearDescription();
+}
+
+std::optional<QString> AddDialog::refusal() const
+{
+    for (const Check check : m_category.addDialog.checks) {
+        if (check != Check::Duplicate) {
+            if (std::optional<QString> message = m_form->refusal(check))
+                return message;
+            continue;
+        }
+        const QString name = m_form->name();
+        const std::optional<QVariant> stored =
+            m_catalogue.firstValue(m_category, statements::storedName(m_category, name));
+        const QString storedName = stored ? stored->toString() : QString();
+        // Exact comparison, letter case included: "j310" is not "J310".
+        if (storedName == name)
+            return duplicateMessage(storedName);
+    }
+    return std::nullopt;
+}
+
+void AddDialog::addClicked()
+{
+    guarded(this, [this] {
+        std::optional<QString> refused;
+        QVariantList values;
+        try {
+            values = m_form->values();
+        } catch (const InputError &e) {
+            refused = e.message();
+        }
+        if (!refused)
+            refused = refusal();
+        if (!refused) {
+            try {
+                m_catalogue.execute(m_category, statements::insert(m_category, values));
+            } catch (const StoreError &e) {
+                if (e.kind() != StoreError::Kind::UniqueViolation)
+                    throw;
+                // Another program added the same name since the duplicate check.
+                refused = QStringLiteral("Součástku %1 nelze přidat: v databázi už je součástka téhož názvu "
+                                         "(mezitím ji mohl přidat jiný program). Nic nebylo zapsáno.")
+                              .arg(m_form->name());
+            }
+        }
+        if (refused) {
+            showRefusal(this, *refused);
+        } else {
+            m_tab.refreshList();
+        }
+        m_tab.clearMemo();
+    });
+}
+
+void AddDialog::konecClicked()
+{
+    const KonecRule &rule = m_category.addDialog.konec;
+    if (rule.hideFirst)
+        hide();
+    m_form->clearFor(rule);
+    hide();
 }
 
 } // namespace partanex

@@ -8,8 +8,11 @@ namespace partanex {
 
 class Catalogue;
 class CategoryTab;
+class ComponentForm;
 
 // The add dialog of one category (frmPridejBT ... frmPridejTA), modeless.
+// It writes one new row per successful "Přidat" and refreshes the category's
+// list in the main window.
 class AddDialog final : public QDialog
 {
     Q_OBJECT
@@ -21,10 +24,21 @@ public:
     // Makes the dialog visible without blocking and brings it to the front.
     void showAndRaise();
 
+    void formShow();      // FormShow
+    void addClicked();    // btnPridejBTClick ...
+    void konecClicked();  // btnKonecBTClick ...
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    // The refusal of the current input, checks in the dialog's order.
+    std::optional<QString> refusal() const;
+
     const Category &m_category;
     Catalogue &m_catalogue;
     CategoryTab &m_tab;
+    ComponentForm *m_form = nullptr;
 };
 
 } // namespace partanex

@@ -1,13 +1,32 @@
 #include "changedialog.h"
 
+#include "catalogue.h"
+#include "categorytab.h"
+#include "componentform.h"
+#include "errorguard.h"
+#include "statements.h"
+
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
 namespace partanex {
 
 ChangeDialog::ChangeDialog(const Category &category, Catalogue &catalogue, CategoryTab &tab, QWidget *parent)
     : QDialog(parent), m_category(category), m_catalogue(catalogue), m_tab(tab)
 {
-    setObjectName(category.changeDialog.objectName);
+    const ChangeDialogSpec &setup = category.changeDialog;
+    setObjectName(setup.objectName);
     setWindowTitle(QStringLiteral("Změnit součástku"));
     setModal(false);
+
+    m_form = new ComponentForm(category, {setup.comboName, setup.saveButtonName, QStringLiteral("Změnit")}, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_form);
+    connect(m_form->saveButton(), &QPushButton::clicked, this, &ChangeDialog::saveClicked);
+    connect(m_form->konecButton(), &QPushButton::clicked, this, &ChangeDialog::konecClicked);
+
+    setFixedSize(sizeHint().expandedTo(setup.clientSize));
 }
 
 void ChangeDialog::showAndRaise()
@@ -15,6 +34,63 @@ void ChangeDialog::showAndRaise()
     show();
     raise();
     activateWindow();
+}
+
+void ChangeDialog::showEvent(QShowEvent *event)
+{
+    // Only an opening loads; a window restored by the window system does not.
+    if (!event->spontaneous())
+        formShow();
+    QDialog::showEvent(event);
+}
+
+void ChangeDialog::formShow()
+{
+    guarded(this, [this] {
+        m_form->clearDescription();
+        const std::optional<QString> name = m_tab.selectedName();
+        if (!name)
+            return;
+        // One look-up per field, in screen order: a failure leaves the fields
+        // loaded so far with their new contents.
+        for (int i = 0; i < m_category.columns.size(); ++i) {
+            const Column &col = m_category.columns[i];
+            const std::optional<QVariant> stored =
+                m_catalogue.firstValue(m_category, statements::fieldLookup(m_category, col.name, *name));
+            m_form->load(i, stored.value_or(QVariant()));
+        }
+    });
+}
+
+void ChangeDialog::saveClicked()
+{
+    guarded(this, [this] {
+        QVariantList values;
+        try {
+            values = m_form->valuesWithoutName();
+        } catch (const InputError &e) {
+            showRefusal(this, e.message());
+            return;
+        }
+        for (const Check check : m_category.changeDialog.checks) {
+            if (const std::optional<QString> message = m_form->refusal(check)) {
+                showRefusal(this, *message);
+                return;
+            }
+        }
+        // The row is the one named in the name box, which may have been
+        // edited since the load: a name that no row bears changes nothing.
+        m_catalogue.execute(m_category, statements::update(m_category, values, m_form->name()));
+    });
+}
+
+void ChangeDialog::konecClicked()
+{
+    const KonecRule &rule = m_category.changeDialog.konec;
+    if (rule.hideFirst)
+        hide();
+    m_form->clearFor(rule);
+    hide();
 }
 
 } // namespace partanex

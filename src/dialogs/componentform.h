@@ -1,0 +1,98 @@
+#pragma once
+
+#include "category.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <QWidget>
+
+#include <optional>
+
+class QBoxLayout;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace partanex {
+
+class DescriptionMemo;
+
+// The names a dialog gives the parts of its form that differ between the add
+// and the change dialog of one category.
+struct FormNames {
+    QString comboName;        // the sub-type combo (BT and UT)
+    QString saveButtonName;   // btnPridejBT, btnZmenBT, ...
+    QString saveCaption;      // "Přidat" / "Změnit"
+};
+
+// The form shared by the add and change dialogs, built from the category
+// descriptor: the name box Edit1<code>, the parameter boxes Edit2<code>
+// onward, the description memo Memo1<code>, the sub-type combo or the flag
+// check boxes CheckBox1... in GroupBox1 "Použití:" and GroupBox2
+// "Napájení:", and the save and "Konec" buttons. It reads and writes the
+// controls' values; what to do with them is the dialog's business.
+class ComponentForm final : public QWidget
+{
+    Q_OBJECT
+public:
+    ComponentForm(const Category &category, const FormNames &names, QWidget *parent = nullptr);
+
+    const Category &category() const { return m_category; }
+    QPushButton *saveButton() const { return m_save; }
+    QPushButton *konecButton() const { return m_konec; }
+
+    // The name box's text exactly as typed.
+    QString name() const;
+
+    // Every column's value in the descriptor's order, ready to be bound: the
+    // name and the description as text, each parameter as a number (-10 for an
+    // empty box), the sub-type as its item's text, each flag as "a" or " ".
+    // Throws InputError naming the field when a parameter box holds no number.
+    QVariantList values() const;
+    // The same without the name, as an update assigns them.
+    QVariantList valuesWithoutName() const;
+
+    // The refusal message of a check that the input fails, if it does. The
+    // duplicate check needs the table and is left to the add dialog.
+    std::optional<QString> refusal(Check check) const;
+
+    // Shows a stored value of the column at `columnIndex` in its control:
+    // -10 and a missing value as an empty box, "a" alone as ticked, the
+    // sub-type as the combo item of the same text (or no item).
+    void load(int columnIndex, const QVariant &stored);
+
+    void clearDescription();
+    // Empties what a "Konec" rule empties; the sub-type combo and the supply
+    // flags are never touched.
+    void clearFor(const KonecRule &rule);
+
+private:
+    void buildFlagGroup(QBoxLayout *layout, FlagGroup group, const QString &objectName,
+                        const QString &caption);
+    QVariant valueOf(int columnIndex) const;
+    void setSubTypeText(const QString &stored);
+
+    const Category &m_category;
+    // One control per column, at the column's index; the others are null.
+    QList<QLineEdit *> m_boxes;
+    QList<QCheckBox *> m_flags;
+    DescriptionMemo *m_memo = nullptr;
+    QComboBox *m_subType = nullptr;
+    // A loaded sub-type that is none of the combo's items: kept so that a save
+    // that leaves the combo alone does not overwrite it.
+    QString m_unmatchedSubType;
+    QPushButton *m_save = nullptr;
+    QPushButton *m_konec = nullptr;
+};
+
+// The message box of a refused input: plain, with an OK button.
+void showRefusal(QWidget *parent, const QString &message);
+
+inline const QString NameMissingMessage = QStringLiteral("Nezadali jste název součástky.");
+inline const QString UsageMissingMessage = QStringLiteral("Nevybrali jste žádnou kategorii použití.");
+inline const QString SupplyMissingMessage = QStringLiteral("Nevybrali jste typ napájení.");
+QString duplicateMessage(const QString &storedName);
+
+} // namespace partanex
