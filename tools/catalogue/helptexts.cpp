@@ -127,9 +127,6 @@ const Text columnTexts[] = {
     {"TA", "Vystupni_proud", "Největší výstupní proud. U klasických OTA je roven řídicímu proudu Iabc (nejvýše "
                              "asi 2 mA), u širokopásmových dosahuje desítek mA."},
     {"TA", "Napajeci_napeti", "Největší celkové napájecí napětí: ±18 V se zapíše jako 36 V."},
-
-    {"", "Sym", "Příznak symetrického napájení (viz Výběr podtypu)."},
-    {"", "Nesym", "Příznak napájení jedním napětím (viz Výběr podtypu)."},
 };
 
 const Text unitTexts[] = {
@@ -183,6 +180,9 @@ QString itemMeaning(const Category &c, const QString &item)
 
 QString columnMeaning(const Category &c, const Column &column)
 {
+    // A flag column means what the selector item of the same name means.
+    if (column.kind == ColumnKind::Flag)
+        return lookUp(itemTexts, c.code, column.name);
     return lookUp(columnTexts, c.code, column.name);
 }
 

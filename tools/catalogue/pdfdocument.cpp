@@ -133,7 +133,8 @@ void PdfDocument::heading(const QString &text)
 {
     // Keep a heading together with at least two lines of what follows it.
     const QFont f = font(13, true);
-    ensureSpace(4 * LineGap + textHeight(f, m_area.width(), text) + 2 * textHeight(font(10), m_area.width(), QStringLiteral("X")));
+    const int twoLines = 2 * textHeight(font(10), m_area.width(), QStringLiteral("X"));
+    ensureSpace(4 * LineGap + textHeight(f, m_area.width(), text) + twoLines);
     block(f, text, 0, 4 * LineGap, QColor(0x33, 0x66, 0x99));
     m_y += LineGap / 2;
 }
