@@ -1,0 +1,604 @@
+#include "cataloguetool.h"
+#include "catalogue.h"
+#include "demodata.h"
+#include "helptexts.h"
+#include "schema.h"
+#include "statements.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QUuid>
+#include <QtTest>
+
+#include <algorithm>
+
+using namespace partanex;
+using namespace partanex::cataloguetool;
+
+namespace {
+
+struct ToolRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun runTool(const QStringList &args, std::optional<AliasConfig> config = std::nullopt,
+                const QString &programFolder = {})
+{
+    ToolRun r;
+    QTextStream out(&r.out);
+    QTextStream err(&r.err);
+    Context context{out, err, std::move(config), programFolder};
+    r.code = run(args, context);
+    return r;
+}
+
+AliasConfig sqliteAt(const QString &path)
+{
+    DatabaseTarget t;
+    t.path = path;
+    return AliasConfig::allTo(t, path);
+}
+
+// An alias file with one section per entry (alias -> section body).
+AliasConfig aliasFile(const QString &folder, const QMap<QString, QString> &sections)
+{
+    const QString path = folder + "/aliases.ini";
+    QFile ini(path);
+    if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write the alias file");
+    for (auto it = sections.begin(); it != sections.end(); ++it)
+        ini.write(QString("[%1]\n%2\n\n").arg(it.key(), it.value()).toUtf8());
+    ini.close();
+    return AliasConfig::fromFile(path);
+}
+
+QStringList tablesIn(const QString &file)
+{
+    const QString name = "inspect-" + QUuid::createUuid().toString();
+    QStringList tables;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(file);
+        db.setConnectOptions("QSQLITE_OPEN_READONLY");
+        if (db.open())
+            tables = db.tables();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    tables.sort();
+    return tables;
+}
+
+// Runs statements on the file through a connection of the test's own.
+void execOn(const QString &file, const QStringList &sql)
+{
+    const QString name = "direct-" + QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(file);
+        if (!db.open())
+            qFatal("cannot open the test file");
+        for (const QString &statement : sql) {
+            QSqlQuery q(db);
+            if (!q.exec(statement))
+                qFatal("statement failed");
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+QStringList allTables()
+{
+    QStringList tables;
+    for (const Category &c : categories())
+        tables << c.table;
+    tables.sort();
+    return tables;
+}
+
+QMap<QString, int> rowCounts(const AliasConfig &config)
+{
+    Catalogue catalogue(config);
+    QMap<QString, int> counts;
+    for (const Category &c : categories())
+        counts[c.code] = int(catalogue.rows(c).size());
+    return counts;
+}
+
+QMap<QString, int> demoCounts()
+{
+    QMap<QString, int> counts;
+    for (const Category &c : categories())
+        counts[c.code] = int(demoParts(c).size());
+    return counts;
+}
+
+bool partIsIn(const Category &c, const DemoPart &p, const QStringList &items)
+{
+    for (qsizetype i = 0; i < c.selectors.size(); ++i) {
+        if (!p.marks.contains(items[i]))
+            return false;
+    }
+    return true;
+}
+
+// Every combination of the category's selector items, as indexes and items.
+QList<QPair<statements::Selection, QStringList>> selections(const Category &c)
+{
+    QList<QPair<statements::Selection, QStringList>> result{{{}, {}}};
+    for (const Selector &s : c.selectors) {
+        QList<QPair<statements::Selection, QStringList>> next;
+        for (const auto &partial : result) {
+            for (int i = 0; i < s.items.size(); ++i)
+                next.append({partial.first + statements::Selection{i}, partial.second + QStringList{s.items[i]}});
+        }
+        result = next;
+    }
+    return result;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestCatalogueTool : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void createsTablesInFreshFile();
+    void secondCreateRefusesAndKeepsData_data();
+    void secondCreateRefusesAndKeepsData();
+    void partlyMadeCatalogueIsRefusedUntouched();
+    void replaceDropsAndRecreates();
+    void defaultCatalogueIsMadeWithItsFolder();
+    void aliasesSplitOverTwoDatabases();
+    void failureLeavesNothingHalfMade();
+    void failuresExitOneWithMessage_data();
+    void failuresExitOneWithMessage();
+    void wrongUsage_data();
+    void wrongUsage();
+    void helpPrintsUsage();
+
+    void demoFillsEveryList_data();
+    void demoFillsEveryList();
+    void demoValuesRoundTrip();
+    void demoDataIsWellFormed();
+    void helpTextsCoverEveryColumnAndItem();
+
+    void documentsWritesEveryFile();
+    void documentsKeepExistingFilesUnlessReplaced();
+};
+
+void TestCatalogueTool::createsTablesInFreshFile()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("katalog.sqlite");
+    const ToolRun r = runTool({"create"}, sqliteAt(file));
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    QVERIFY(r.out.contains("Katalog je připraven."));
+    QCOMPARE(tablesIn(file), allTables());
+
+    // The program's own start-up check accepts them, and they are empty.
+    Catalogue catalogue(sqliteAt(file));
+    catalogue.openTables();
+    for (const Category &c : categories())
+        QVERIFY(catalogue.rows(c).isEmpty());
+}
+
+void TestCatalogueTool::secondCreateRefusesAndKeepsData_data()
+{
+    QTest::addColumn<QStringList>("second");
+    QTest::newRow("create") << QStringList{"create"};
+    QTest::newRow("create --demo") << QStringList{"create", "--demo"};
+}
+
+void TestCatalogueTool::secondCreateRefusesAndKeepsData()
+{
+    QFETCH(QStringList, second);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("katalog.sqlite");
+    QCOMPARE(runTool({"create", "--demo"}, sqliteAt(file)).code, 0);
+    {
+        Catalogue catalogue(sqliteAt(file));
+        catalogue.execute(category("BT"), statements::insert(category("BT"),
+                                                             {"Vlastní", 1, 2, 3, 4, 5, "ručně přidaný", "NPN"}));
+    }
+    QMap<QString, int> expected = demoCounts();
+    expected["BT"] += 1;
+
+    const ToolRun r = runTool(second, sqliteAt(file));
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains("Katalog už existuje"), qPrintable(r.err));
+    QVERIFY(r.err.contains("--replace"));
+    QVERIFY(r.err.contains("Bipolarni_tranzistory"));
+    QCOMPARE(rowCounts(sqliteAt(file)), expected);
+}
+
+void TestCatalogueTool::partlyMadeCatalogueIsRefusedUntouched()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("katalog.sqlite");
+    QCOMPARE(runTool({"create"}, sqliteAt(file)).code, 0);
+    execOn(file, {"DROP TABLE Bipolarni_tranzistory", "DROP TABLE Operacni_zesilovace", "DROP TABLE CFOA",
+                  "DROP TABLE Transadmitancni_zesilovace"});
+
+    const ToolRun r = runTool({"create", "--demo"}, sqliteAt(file));
+    QCOMPARE(r.code, 1);
+    QVERIFY(r.err.contains("Unipolarni_tranzistory"));
+    QVERIFY(!r.err.contains("CFOA"));  // only what exists is named
+    QCOMPARE(tablesIn(file), QStringList{"Unipolarni_tranzistory"});
+}
+
+void TestCatalogueTool::replaceDropsAndRecreates()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("katalog.sqlite");
+    QCOMPARE(runTool({"create", "--demo"}, sqliteAt(file)).code, 0);
+
+    ToolRun r = runTool({"create", "--replace", "--demo"}, sqliteAt(file));
+    QCOMPARE(r.code, 0);
+    QVERIFY(r.out.contains("znovu vytvořeny"));
+    QCOMPARE(rowCounts(sqliteAt(file)), demoCounts());  // not doubled
+
+    r = runTool({"create", "--replace"}, sqliteAt(file));
+    QCOMPARE(r.code, 0);
+    QCOMPARE(tablesIn(file), allTables());
+    for (int n : rowCounts(sqliteAt(file)))
+        QCOMPARE(n, 0);
+
+    // Replacing a partly made catalogue makes it whole.
+    execOn(file, {"DROP TABLE CFOA"});
+    QCOMPARE(runTool({"create", "--replace"}, sqliteAt(file)).code, 0);
+    QCOMPARE(tablesIn(file), allTables());
+}
+
+void TestCatalogueTool::defaultCatalogueIsMadeWithItsFolder()
+{
+    QTemporaryDir dir;
+    const QByteArray oldAliases = qgetenv("PARTANEX_ALIASES");
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("PARTANEX_ALIASES", dir.filePath("nenastaveno.ini").toUtf8());
+    qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
+    const ToolRun r = runTool({"create", "--demo"});
+    qputenv("PARTANEX_ALIASES", oldAliases);
+    qputenv("XDG_DATA_HOME", oldData);
+
+    QCOMPARE(r.code, 0);
+    const QString file = dir.filePath("data/Partanex/katalog.sqlite");
+    QVERIFY(QFileInfo(file).isFile());
+    QCOMPARE(rowCounts(sqliteAt(file)), demoCounts());
+}
+
+void TestCatalogueTool::aliasesSplitOverTwoDatabases()
+{
+    QTemporaryDir dir;
+    const QString a = "driver=sqlite\npath=transistors.sqlite";
+    const QString b = "driver=sqlite\npath=amplifiers.sqlite";
+    const AliasConfig config = aliasFile(dir.path(), {{"Bipolarni_tranzistory", a},
+                                                      {"Unipolarni_tranzistory", a},
+                                                      {"Operacni_zesilovace", b},
+                                                      {"CFOA", b},
+                                                      {"Transadmitancni_zesilovace", b}});
+    const ToolRun r = runTool({"create", "--demo"}, config);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out.count("SQLite"), 2);
+    QCOMPARE(tablesIn(dir.filePath("transistors.sqlite")),
+             (QStringList{"Bipolarni_tranzistory", "Unipolarni_tranzistory"}));
+    QCOMPARE(tablesIn(dir.filePath("amplifiers.sqlite")),
+             (QStringList{"CFOA", "Operacni_zesilovace", "Transadmitancni_zesilovace"}));
+    QCOMPARE(rowCounts(config), demoCounts());
+}
+
+void TestCatalogueTool::failureLeavesNothingHalfMade()
+{
+    // The first database is built, then the second turns out not to be one:
+    // the first is rolled back and the file made for it removed.
+    QTemporaryDir dir;
+    QFile garbage(dir.filePath("not-a-database.sqlite"));
+    QVERIFY(garbage.open(QIODevice::WriteOnly));
+    const QByteArray text = QByteArray("Tohle není databáze, jen text.\n").repeated(200);
+    garbage.write(text);
+    garbage.close();
+    const AliasConfig config = aliasFile(dir.path(), {{"Bipolarni_tranzistory", "path=new.sqlite"},
+                                                      {"Unipolarni_tranzistory", "path=new.sqlite"},
+                                                      {"Operacni_zesilovace", "path=not-a-database.sqlite"},
+                                                      {"CFOA", "path=not-a-database.sqlite"},
+                                                      {"Transadmitancni_zesilovace", "path=new.sqlite"}});
+    const ToolRun r = runTool({"create", "--demo"}, config);
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains("not-a-database.sqlite") || r.err.contains("Operacni_zesilovace"), qPrintable(r.err));
+    QVERIFY(!QFile::exists(dir.filePath("new.sqlite")));
+    QCOMPARE(fileBytes(dir.filePath("not-a-database.sqlite")), text);
+
+    // An existing, empty database that fails half way keeps no table either.
+    QTemporaryDir second;
+    const QString file = second.filePath("katalog.sqlite");
+    // A view under a table's name: the existence check looks at tables only,
+    // so creation gets as far as OA and fails there.
+    execOn(file, {"CREATE TABLE other (x)", "CREATE VIEW Operacni_zesilovace AS SELECT x FROM other"});
+    const ToolRun half = runTool({"create", "--demo"}, sqliteAt(file));
+    QCOMPARE(half.code, 1);
+    QVERIFY2(half.err.contains("Operacni_zesilovace"), qPrintable(half.err));
+    QCOMPARE(tablesIn(file), QStringList{"other"});
+}
+
+void TestCatalogueTool::failuresExitOneWithMessage_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("aliasBody");  // every alias gets it; empty: one alias left out
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("catalogue under a file") << QStringList{"create"} << "path=soubor.txt/katalog.sqlite"
+                                            << "nepodařilo založit";
+    QTest::newRow("catalogue path is a folder") << QStringList{"create"} << "path=slozka" << "není soubor";
+    QTest::newRow("alias missing") << QStringList{"create"} << QString() << "není v souboru aliasů";
+    QTest::newRow("unknown driver") << QStringList{"create"} << "driver=paradox\npath=x.db" << "neznámý ovladač";
+    QTest::newRow("server not reachable") << QStringList{"create", "--demo"}
+                                          << "driver=postgresql\nhost=127.0.0.1\nport=1\ndatabase=partanex\nuser=x"
+                                          << "Bipolarni_tranzistory";
+    QTest::newRow("documents into a file") << QStringList{"documents", "--folder", "@/soubor.txt"} << "path=k.sqlite"
+                                           << "není složka";
+    QTest::newRow("documents folder blocked") << QStringList{"documents", "--folder", "@/blokovano"} << "path=k.sqlite"
+                                              << "nelze vytvořit";
+}
+
+void TestCatalogueTool::failuresExitOneWithMessage()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, aliasBody);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    QFile file(dir.filePath("soubor.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(QDir(dir.path()).mkpath("slozka"));
+    // A plain file where the Datasheety folder should go.
+    QVERIFY(QDir(dir.path()).mkpath("blokovano"));
+    QFile blocker(dir.filePath("blokovano/Datasheety"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    QMap<QString, QString> sections;
+    for (const Category &c : categories())
+        sections[c.alias()] = aliasBody.isEmpty() ? "path=k.sqlite" : aliasBody;
+    if (aliasBody.isEmpty())
+        sections.remove("Operacni_zesilovace");
+    args.replaceInStrings("@", dir.path());
+
+    const ToolRun r = runTool(args, aliasFile(dir.path(), sections), dir.filePath("program"));
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY(!r.out.contains("připraven"));
+    QVERIFY(!QFile::exists(dir.filePath("k.sqlite")));
+    QVERIFY(!QFile::exists(dir.filePath("blokovano/Help")));
+}
+
+void TestCatalogueTool::wrongUsage_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("nothing") << QStringList{} << "Použití:";
+    QTest::newRow("unknown command") << QStringList{"smaz"} << "Neznámý příkaz „smaz“";
+    QTest::newRow("unknown option") << QStringList{"create", "--vse"} << "Neznámá volba „--vse“";
+    QTest::newRow("stray argument") << QStringList{"create", "demo"} << "Nečekaný argument „demo“";
+    QTest::newRow("option without value") << QStringList{"documents", "--folder"} << "vyžaduje hodnotu";
+    QTest::newRow("option of another command") << QStringList{"documents", "--demo"} << "Neznámá volba";
+}
+
+void TestCatalogueTool::wrongUsage()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const ToolRun r = runTool(args, sqliteAt(dir.filePath("k.sqlite")), dir.path());
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY(!QFile::exists(dir.filePath("k.sqlite")));
+    QVERIFY(!QFile::exists(dir.filePath("Help")));
+}
+
+void TestCatalogueTool::helpPrintsUsage()
+{
+    ToolRun r = runTool({"--help"});
+    QCOMPARE(r.code, 0);
+    for (const Command &c : commands())
+        QVERIFY2(r.out.contains("  " + c.name + " "), qPrintable(c.name));
+
+    QTemporaryDir dir;
+    r = runTool({"create", "--demo", "--help"}, sqliteAt(dir.filePath("k.sqlite")));
+    QCOMPARE(r.code, 0);
+    QVERIFY(r.out.contains("partanex-catalogue create [--demo] [--replace]"));
+    QVERIFY(!QFile::exists(dir.filePath("k.sqlite")));  // help only, nothing done
+}
+
+void TestCatalogueTool::demoFillsEveryList_data()
+{
+    QTest::addColumn<QString>("code");
+    for (const Category &c : categories())
+        QTest::newRow(qPrintable(c.code)) << c.code;
+}
+
+void TestCatalogueTool::demoFillsEveryList()
+{
+    QFETCH(QString, code);
+    const Category &c = category(code);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("katalog.sqlite");
+    QCOMPARE(runTool({"create", "--demo"}, sqliteAt(file)).code, 0);
+    Catalogue catalogue(sqliteAt(file));
+
+    QVERIFY(!catalogue.names(c, statements::defaultList(c, statements::initialSelection(c))).isEmpty());
+
+    // Every combination of the selectors lists exactly the demo parts that
+    // carry it, and none is empty.
+    for (const auto &[selection, items] : selections(c)) {
+        QStringList listed = catalogue.names(c, statements::defaultList(c, selection));
+        QStringList expected;
+        for (const DemoPart &p : demoParts(c)) {
+            if (partIsIn(c, p, items))
+                expected << p.name;
+        }
+        listed.sort();
+        expected.sort();
+        QVERIFY2(!listed.isEmpty(), qPrintable(items.join(" + ")));
+        QCOMPARE(listed, expected);
+    }
+}
+
+void TestCatalogueTool::demoValuesRoundTrip()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("katalog.sqlite");
+    QCOMPARE(runTool({"create", "--demo"}, sqliteAt(file)).code, 0);
+    Catalogue catalogue(sqliteAt(file));
+    for (const Category &c : categories()) {
+        QMap<QString, QVariantList> stored;
+        for (const QVariantList &row : catalogue.rows(c))
+            stored.insert(row.first().toString(), row);
+        QCOMPARE(stored.size(), demoParts(c).size());
+        for (const DemoPart &p : demoParts(c)) {
+            QVERIFY2(stored.contains(p.name), qPrintable(p.name));
+            const QVariantList row = stored.value(p.name);
+            const QVariantList given = p.values(c);
+            for (int i = 0; i < c.columns.size(); ++i) {
+                const QString where = p.name + " " + c.columns[i].name;
+                if (c.columns[i].kind == ColumnKind::Number)
+                    QVERIFY2(row[i].toDouble() == given[i].toDouble(), qPrintable(where));
+                else
+                    QVERIFY2(row[i].toString() == given[i].toString(), qPrintable(where));
+            }
+        }
+    }
+}
+
+void TestCatalogueTool::demoDataIsWellFormed()
+{
+    // Czech text the 8-bit code page of the catalogue can carry.
+    const QString czech = "áčďéěíňóřšťúůýžÁČĎÉĚÍŇÓŘŠŤÚŮÝŽ±°µ–„“";
+    int multiLine = 0;
+    int notGiven = 0;
+    for (const Category &c : categories()) {
+        QSet<QString> names;
+        for (const DemoPart &p : demoParts(c)) {
+            QVERIFY2(!names.contains(p.name), qPrintable(p.name));
+            names.insert(p.name);
+            QCOMPARE(p.numbers.size(), c.filterRows().size());
+            QVERIFY2(!p.description.isEmpty() && p.description.size() <= DescriptionMaxLength,
+                     qPrintable(p.name + ": " + QString::number(p.description.size())));
+            for (QChar ch : p.description)
+                QVERIFY2(ch.unicode() < 128 || czech.contains(ch), qPrintable(p.name + ": " + ch));
+            QVERIFY(p.description.contains(QRegularExpression("[ěščřžýáíéůú]")));
+            multiLine += p.description.contains('\n') ? 1 : 0;
+            notGiven += int(p.numbers.count(NotGivenValue));
+            if (const Column *sub = c.subTypeColumn()) {
+                QCOMPARE(p.marks.size(), 1);
+                QVERIFY(c.selectors.first().items.contains(p.marks.first()));
+                QCOMPARE(sub->name, c.selectors.first().column);
+            } else {
+                for (const QString &m : p.marks) {
+                    const Column *flag = c.column(m);
+                    QVERIFY2(flag && flag->kind == ColumnKind::Flag && flag->name == m, qPrintable(p.name + " " + m));
+                }
+            }
+        }
+    }
+    QVERIFY(multiLine >= 5);
+    QVERIFY(notGiven > 0);
+}
+
+void TestCatalogueTool::helpTextsCoverEveryColumnAndItem()
+{
+    for (const Category &c : categories()) {
+        QVERIFY(!help::intro(c).isEmpty());
+        QVERIFY(!help::subTypes(c).isEmpty());
+        for (const Column &col : c.columns)
+            QVERIFY2(!help::columnMeaning(c, col).isEmpty(), qPrintable(c.code + " " + col.name));
+        for (const Column &col : c.filterRows())
+            QVERIFY2(!help::unitName(help::captionUnit(col.caption)).isEmpty(), qPrintable(col.caption));
+        for (const Selector &s : c.selectors)
+            for (const QString &item : s.items)
+                QVERIFY2(!help::itemMeaning(c, item).isEmpty(), qPrintable(c.code + " " + item));
+    }
+    QCOMPARE(help::captionLabel("Uce max[V]:"), QString("Uce max"));
+    QCOMPARE(help::captionUnit("Rin-[Ohm]:"), QString("Ohm"));
+}
+
+void TestCatalogueTool::documentsWritesEveryFile()
+{
+    QTemporaryDir dir;
+    // Without --folder the documents go beside the program.
+    const QString program = dir.filePath("bin");
+    const ToolRun r = runTool({"documents"}, std::nullopt, program);
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+
+    QDir sheets(program + "/Datasheety");
+    QCOMPARE(sheets.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{"Bipolární tranzistory", "CFOA", "OTA", "Operační zesilovače", "Unipolární tranzistory"}));
+    QCOMPARE(QDir(program + "/Help").entryList(QDir::Files, QDir::Name),
+             (QStringList{"BT.pdf", "CFOA.pdf", "OA.pdf", "OTA.pdf", "UT.pdf"}));
+
+    auto checkPdf = [](const QString &path, bool onePage) {
+        const QByteArray bytes = fileBytes(path);
+        QVERIFY2(bytes.startsWith("%PDF"), qPrintable(path));
+        QVERIFY2(bytes.size() > 5000, qPrintable(path));
+        QVERIFY2(bytes.trimmed().endsWith("%%EOF"), qPrintable(path));
+        QVERIFY2(bytes.contains("/BaseFont /DejaVuSans"), qPrintable(path));
+        if (onePage)
+            QVERIFY2(bytes.contains("/Count 1\n"), qPrintable(path));
+    };
+    int sheetCount = 0;
+    for (const Category &c : categories()) {
+        const QString folder = program + c.datasheetFolder;
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), demoParts(c).size());
+        for (const DemoPart &p : demoParts(c)) {
+            checkPdf(folder + p.name + ".pdf", true);
+            ++sheetCount;
+        }
+        checkPdf(program + c.helpDocument, false);
+    }
+    QVERIFY(r.out.contains(QString("zapsáno %1 souborů").arg(sheetCount + 5)));
+}
+
+void TestCatalogueTool::documentsKeepExistingFilesUnlessReplaced()
+{
+    QTemporaryDir dir;
+    const Category &bt = category("BT");
+    const QString own = dir.path() + bt.datasheetFolder + "BC547.pdf";
+    QVERIFY(QDir().mkpath(QFileInfo(own).absolutePath()));
+    QFile f(own);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4 the user's own datasheet");
+    f.close();
+
+    ToolRun r = runTool({"documents", "--folder", dir.path()});
+    QCOMPARE(r.code, 0);
+    QVERIFY(r.out.contains("ponecháno 1"));
+    QCOMPARE(fileBytes(own), QByteArray("%PDF-1.4 the user's own datasheet"));
+
+    r = runTool({"documents", "--folder", dir.path()});
+    QCOMPARE(r.code, 0);
+    QVERIFY(r.out.contains("zapsáno 0"));
+
+    r = runTool({"documents", "--folder", dir.path(), "--replace"});
+    QCOMPARE(r.code, 0);
+    QVERIFY(fileBytes(own).size() > 5000);
+}
+
+QTEST_MAIN(TestCatalogueTool)
+#include "tst_cataloguetool.moc"

@@ -1,0 +1,200 @@
+#include "createcommand.h"
+
+#include "catalogue.h"
+#include "demodata.h"
+#include "schema.h"
+#include "statements.h"
+#include "storeerror.h"
+#include "toolerror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace partanex::cataloguetool {
+
+namespace {
+
+// One database and the categories whose aliases point at it.
+struct Target {
+    DatabaseTarget target;
+    QList<const Category *> categories;
+    QStringList existing;  // tables already there
+    bool inTransaction = false;
+};
+
+QList<Target> targetsOf(const AliasConfig &config)
+{
+    QList<Target> targets;
+    for (const Category &c : categories()) {
+        DatabaseTarget t;
+        try {
+            t = config.target(c.alias());
+        } catch (const StoreError &e) {
+            throw StoreError(e.message() + QStringLiteral(" (tabulka %1)").arg(c.table));
+        }
+        auto it = std::find_if(targets.begin(), targets.end(),
+                               [&](const Target &known) { return known.target.key() == t.key(); });
+        if (it == targets.end())
+            targets.append(Target{t, {&c}, {}, false});
+        else
+            it->categories.append(&c);
+    }
+    return targets;
+}
+
+// The catalogue engine refuses to open a file that is not there, so the tool
+// makes an empty one (SQLite takes an empty file for an empty database).
+bool makeCatalogueFile(const DatabaseTarget &t)
+{
+    if (t.driver != DatabaseTarget::Driver::SQLite)
+        return false;
+    const QFileInfo info(t.path);
+    if (info.exists()) {
+        if (!info.isFile())
+            throw ToolError(QStringLiteral("Katalog nelze vytvořit: „%1“ není soubor.")
+                                .arg(QDir::toNativeSeparators(t.path)));
+        return false;
+    }
+    if (!QDir().mkpath(info.absolutePath()))
+        throw ToolError(QStringLiteral("Katalog nelze vytvořit: složku „%1“ se nepodařilo založit.")
+                            .arg(QDir::toNativeSeparators(info.absolutePath())));
+    QFile file(t.path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw ToolError(QStringLiteral("Katalog nelze vytvořit: soubor „%1“ se nepodařilo založit (%2).")
+                            .arg(QDir::toNativeSeparators(t.path), file.errorString()));
+    return true;
+}
+
+// Table definitions cannot be prepared on every engine (PostgreSQL prepares
+// only queries), so they run as plain text; they carry no outside value.
+void executeDefinition(Catalogue &catalogue, const Category &c, const QString &sql)
+{
+    QSqlQuery q(catalogue.database(c));
+    if (!q.exec(sql))
+        throw StoreError(QStringLiteral("Chyba databáze u aliasu „%1“ (tabulka %2):\n%3")
+                             .arg(c.alias(), c.table, q.lastError().text().trimmed()));
+}
+
+void failOn(const Target &t, const QString &what, const QSqlError &error)
+{
+    throw ToolError(QStringLiteral("%1 v databázi %2 se nezdařilo: %3")
+                        .arg(what, t.target.describe(), error.text().trimmed()));
+}
+
+CreateReport build(Catalogue &catalogue, QList<Target> &targets, const CreateOptions &options)
+{
+    // Look before touching anything: a refusal must leave every database as it was.
+    QStringList refusals;
+    for (Target &t : targets) {
+        QSqlDatabase db = catalogue.database(*t.categories.first());
+        for (const Category *c : std::as_const(t.categories)) {
+            if (schema::tableExists(db, *c))
+                t.existing.append(c->table);
+        }
+        if (!t.existing.isEmpty())
+            refusals.append(QStringLiteral("  %1: %2").arg(t.target.describe(), t.existing.join(QStringLiteral(", "))));
+    }
+    if (!refusals.isEmpty() && !options.replace)
+        throw ToolError(QStringLiteral("Katalog už existuje, tyto tabulky jsou již vytvořeny:\n%1\n"
+                                       "Nic nebylo změněno. Chcete-li je smazat a vytvořit znovu, spusťte "
+                                       "příkaz s volbou --replace; jejich dosavadní obsah se tím ztratí.")
+                            .arg(refusals.join(QLatin1Char('\n'))));
+
+    CreateReport report;
+    for (Target &t : targets) {
+        QSqlDatabase db = catalogue.database(*t.categories.first());
+        if (!db.transaction())
+            failOn(t, QStringLiteral("Zahájení transakce"), db.lastError());
+        t.inTransaction = true;
+        QStringList created;
+        int parts = 0;
+        for (const Category *c : std::as_const(t.categories)) {
+            if (t.existing.contains(c->table))
+                executeDefinition(catalogue, *c, QStringLiteral("DROP TABLE ") + c->table);
+            executeDefinition(catalogue, *c, schema::createTable(*c, t.target.driver));
+            created.append(c->table);
+            if (options.demo) {
+                for (const DemoPart &p : demoParts(*c)) {
+                    catalogue.execute(*c, statements::insert(*c, p.values(*c)));
+                    ++parts;
+                }
+            }
+        }
+        QString line = QStringLiteral("%1: %2 %3")
+                           .arg(t.target.describe(),
+                                t.existing.isEmpty() ? QStringLiteral("vytvořeny tabulky")
+                                                     : QStringLiteral("znovu vytvořeny tabulky"),
+                                created.join(QStringLiteral(", ")));
+        if (options.demo)
+            line += QStringLiteral("; vloženo ukázkových součástek: %1").arg(parts);
+        report.lines.append(line);
+        report.demoParts += parts;
+    }
+    // Commit only once every database has been built, so a failure anywhere
+    // before this point undoes them all.
+    for (Target &t : targets) {
+        QSqlDatabase db = catalogue.database(*t.categories.first());
+        if (!db.commit())
+            failOn(t, QStringLiteral("Potvrzení transakce"), db.lastError());
+        t.inTransaction = false;
+    }
+    return report;
+}
+
+int runCreate(const Arguments &arguments, Context &context)
+{
+    CreateOptions options;
+    options.demo = arguments.isSet(QStringLiteral("--demo"));
+    options.replace = arguments.isSet(QStringLiteral("--replace"));
+    const CreateReport report = createCatalogue(context.aliasConfig(), options);
+    for (const QString &line : report.lines)
+        context.out << line << QLatin1Char('\n');
+    context.out << QStringLiteral("Katalog je připraven.\n");
+    return Success;
+}
+
+} // namespace
+
+CreateReport createCatalogue(const AliasConfig &config, const CreateOptions &options)
+{
+    QList<Target> targets = targetsOf(config);
+    QStringList madeFiles;
+    try {
+        for (const Target &t : std::as_const(targets)) {
+            if (makeCatalogueFile(t.target))
+                madeFiles.append(t.target.path);
+        }
+        Catalogue catalogue(config);
+        try {
+            return build(catalogue, targets, options);
+        } catch (...) {
+            for (const Target &t : std::as_const(targets)) {
+                if (t.inTransaction)
+                    catalogue.database(*t.categories.first()).rollback();
+            }
+            throw;
+        }
+    } catch (...) {
+        // The connections are closed by now; a file this call made holds nothing.
+        for (const QString &path : std::as_const(madeFiles))
+            QFile::remove(path);
+        throw;
+    }
+}
+
+Command createCommand()
+{
+    return {QStringLiteral("create"),
+            QStringLiteral("Vytvoří pět tabulek katalogu tam, kam ukazují aliasy."),
+            {{QStringLiteral("--demo"), {}, QStringLiteral("naplní ukázkový katalog skutečných součástek")},
+             {QStringLiteral("--replace"), {},
+              QStringLiteral("smaže existující tabulky a vytvoří je znovu (jejich obsah se ztratí)")}},
+            &runCreate};
+}
+
+} // namespace partanex::cataloguetool
