@@ -193,7 +193,12 @@ IncomingTable parseCategory(const Category &c, const QByteArray &bytes, const QS
                 }
                 incoming.values.append(*number);
             } else {
-                incoming.values.append(f.text.isEmpty() && !f.quoted ? missingValue(col.kind) : QVariant(f.text));
+                if (!f.text.isEmpty())
+                    incoming.values.append(f.text);
+                else if (f.quoted)  // a null QString would be bound as NULL
+                    incoming.values.append(QStringLiteral(""));
+                else
+                    incoming.values.append(missingValue(col.kind));
             }
         }
         if (ok)
