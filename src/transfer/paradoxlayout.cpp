@@ -106,6 +106,7 @@ Layout readLayout(QByteArrayView file)
     const quint32 recordCount = b.u32(0x06);
     const int fileBlocks = b.u16(0x0C);
     const int firstBlock = b.u16(0x0E);
+    const int lastBlock = b.u16(0x10);
     const int fieldCount = b.s16(0x21);
     quint32 encryption = b.u32(0x25);
     layout.versionId = b.u8(0x39);
@@ -193,6 +194,9 @@ Layout readLayout(QByteArrayView file)
     QSet<int> visited;
     qint64 records = 0;
     int block = firstBlock;
+    int previous = 0;
+    if (fileBlocks == 0 && (firstBlock != 0 || lastBlock != 0))
+        fail(QStringLiteral("hlavička odkazuje na datové bloky, které tabulka nemá"));
     for (int count = 0; count < fileBlocks; ++count) {
         if (block < 1 || block > blocksInFile)
             fail(QStringLiteral("datový blok %1 leží mimo soubor (soubor je zkrácený nebo poškozený)").arg(block));
@@ -201,6 +205,10 @@ Layout readLayout(QByteArrayView file)
         visited.insert(block);
         const qsizetype start = layout.headerSize + qsizetype(block - 1) * layout.blockSize;
         const int next = b.u16(start);
+        if (b.u16(start + 2) != previous)
+            fail(QStringLiteral("datový blok %1 neodkazuje zpět na blok %2").arg(block).arg(previous));
+        if (count == fileBlocks - 1 && block != lastBlock)
+            fail(QStringLiteral("poslední datový blok je %1, hlavička udává %2").arg(block).arg(lastBlock));
         const int addDataSize = b.s16(start + 4);
         int inBlock = 0;
         if (addDataSize >= 0) {
@@ -213,6 +221,7 @@ Layout readLayout(QByteArrayView file)
         if (inBlock > recordsPerBlock)
             fail(QStringLiteral("datový blok %1 udává víc záznamů, než se do něj vejde").arg(block));
         records += inBlock;
+        previous = block;
         block = next;
     }
     if (fileBlocks > 0 && block != 0)

@@ -56,8 +56,13 @@ Table::Table(QByteArray bytes) : m_bytes(std::move(bytes)), m_px(std::make_uniqu
     m_px->doc = PX_new3(collectError, nullptr, nullptr, nullptr, &m_px->errors);
     if (!m_px->doc)
         throw FormatError{QStringLiteral("knihovnu pxlib nelze připravit")};
-    if (PX_open_fp(m_px->doc, m_px->stream) < 0)
+    if (PX_open_fp(m_px->doc, m_px->stream) < 0) {
+        // pxlib frees its block index when building it fails but keeps the
+        // pointer, which PX_delete would free a second time.
+        m_px->doc->px_indexdata = nullptr;
+        m_px->doc->px_indexdatalen = 0;
         throw FormatError{QStringLiteral("pxlib tabulku neotevřela: %1").arg(m_px->lastError())};
+    }
     if (PX_get_num_records(m_px->doc) != m_layout.recordCount || PX_get_num_fields(m_px->doc) != m_layout.fields.size()
         || PX_get_recordsize(m_px->doc) != m_layout.recordSize)
         throw FormatError{QStringLiteral("pxlib čte hlavičku jinak, než jak ji ověřil import")};
