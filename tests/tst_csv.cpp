@@ -236,18 +236,20 @@ void TestCsv::importsOneCategoryWithSkipBad()
                     "N-FET,,BF245,30,0.025,0.3\n"
                     "P-FET,,J175,abc,1,1\n"
                     "P-FET,,J176,1,1\n"
-                    "P-MOSFET,,IRF9540,100,\"\",1e2\n");
+                    "P-MOSFET,,IRF9540,100,\"\",1e2\n"
+                    "P-FET," + QByteArray(256, 'x') + ",J300,1,1,1\n");
 
     Outcome o = run(tool::importCsvCommand, catalogue, {"--category", "UT", path});
     QCOMPARE(o.code, 1);
     QVERIFY2(o.err.contains(QStringLiteral("řádek 4, sloupec Napeti_drain_source: „abc“ není číslo")), qPrintable(o.err));
     QVERIFY(o.err.contains(QStringLiteral("řádek 3, sloupec Nazev_soucastky: součástka „BF245“ už v katalogu je")));
     QVERIFY(o.err.contains(QStringLiteral("řádek 5: řádek má 5 polí, záhlaví 6 (řádek souboru 6)")));
+    QVERIFY(o.err.contains(QStringLiteral("řádek 7, sloupec Popis: popis má 256 znaků, katalog pojme nejvýše 255")));
     QCOMPARE(catalogue.count(ut), 1);
 
     o = run(tool::importCsvCommand, catalogue, {"--skip-bad", "--category", "UT", path});
     QCOMPARE(o.code, 0);
-    QVERIFY(o.out.contains("Unipolarni_tranzistory: přečteno 5, zapsáno 2, vynecháno 3"));
+    QVERIFY(o.out.contains("Unipolarni_tranzistory: přečteno 6, zapsáno 2, vynecháno 4"));
     QCOMPARE(catalogue.count(ut), 3);
     for (const QVariantMap &row : catalogue.rows(ut)) {
         if (row.value(NameColumn) == "IRF540")

@@ -123,13 +123,13 @@ ImportOutcome CatalogueImport::run(QList<IncomingTable> tables)
     for (IncomingTable &table : tables) {
         const Category &c = *table.category;
         m_catalogue.openTable(c);
+        // Duplicates are judged against the catalogue as it was before this
+        // run wrote anything.
         const QStringList names = m_catalogue.names(c, statements::allRows(c));
         check(table, QSet<QString>(names.begin(), names.end()));
         outcome.problems.append(table.problems);
         outcome.summaries.append({c.table, table.file, table.rowsRead, 0, int(table.problems.size())});
     }
-    // The catalogue's names are read once per table before anything is
-    // written, so a name is a duplicate only against what was there before.
     if (!outcome.problems.isEmpty() && m_badRows == BadRows::Stop) {
         outcome.stopped = true;
         return outcome;
