@@ -4,6 +4,7 @@
 #include "documentscommand.h"
 #include "storeerror.h"
 #include "toolerror.h"
+#include "transfercommands.h"
 
 #include <QCoreApplication>
 
@@ -14,6 +15,12 @@ const QList<Command> &commands()
     static const QList<Command> all{
         createCommand(),
         documentsCommand(),
+        {QStringLiteral("import-paradox"), QStringLiteral("převezme katalog z tabulek Paradoxu (.DB)"), {}, nullptr,
+         [](const QStringList &args, Context &c) { return tool::importParadoxCommand(args, c.aliasConfig(), c.out, c.err); }},
+        {QStringLiteral("export-csv"), QStringLiteral("uloží katalog nebo jednu kategorii do CSV"), {}, nullptr,
+         [](const QStringList &args, Context &c) { return tool::exportCsvCommand(args, c.aliasConfig(), c.out, c.err); }},
+        {QStringLiteral("import-csv"), QStringLiteral("načte katalog nebo jednu kategorii z CSV"), {}, nullptr,
+         [](const QStringList &args, Context &c) { return tool::importCsvCommand(args, c.aliasConfig(), c.out, c.err); }},
     };
     return all;
 }
@@ -134,6 +141,12 @@ int run(const QStringList &arguments, Context &context)
         return WrongUsage;
     }
     const QStringList rest = arguments.mid(1);
+    if (command->runRaw) {
+        const int code = command->runRaw(rest, context);
+        context.out.flush();
+        context.err.flush();
+        return code;
+    }
     if (rest.contains(HelpOption)) {
         context.out << commandUsage(*command);
         context.out.flush();

@@ -51,12 +51,16 @@ private:
 };
 
 using Handler = int (*)(const Arguments &arguments, Context &context);
+// A command that reads its own arguments (positional ones included) and
+// answers --help itself.
+using RawHandler = int (*)(const QStringList &arguments, Context &context);
 
 struct Command {
     QString name;
     QString summary;
     QList<Option> options;
     Handler run = nullptr;
+    RawHandler runRaw = nullptr;
 };
 
 // Every subcommand, in the order the help lists them. A new command is one

@@ -1,0 +1,142 @@
+#include "catalogueimport.h"
+
+#include "statements.h"
+#include "storeerror.h"
+#include "transfererror.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <utility>
+
+namespace partanex {
+
+QString RowProblem::describe() const
+{
+    QString where = QStringLiteral("%1 (%2), řádek %3").arg(table, QDir::toNativeSeparators(file)).arg(row);
+    if (!column.isEmpty())
+        where += QStringLiteral(", sloupec %1").arg(column);
+    return where + QStringLiteral(": ") + reason;
+}
+
+void IncomingTable::reject(int row, const QString &column, const QString &reason)
+{
+    problems.append({category ? category->table : QString(), file, row, column, reason});
+}
+
+CatalogueImport::CatalogueImport(Catalogue &catalogue, BadRows badRows, Progress progress)
+    : m_catalogue(catalogue), m_badRows(badRows), m_progress(std::move(progress))
+{
+}
+
+void CatalogueImport::check(IncomingTable &table, const QSet<QString> &existing)
+{
+    const Category &c = *table.category;
+    int nameIndex = -1;
+    int descriptionIndex = -1;
+    for (int i = 0; i < c.columns.size(); ++i) {
+        if (c.columns[i].kind == ColumnKind::Name)
+            nameIndex = i;
+        else if (c.columns[i].kind == ColumnKind::Description)
+            descriptionIndex = i;
+    }
+
+    QHash<QString, int> seen;  // name -> the row that brought it first
+    QList<IncomingRow> accepted;
+    accepted.reserve(table.rows.size());
+    for (IncomingRow &row : table.rows) {
+        const QVariant &nameValue = row.values.at(nameIndex);
+        const QString name = nameValue.isNull() ? QString() : nameValue.toString();
+        if (name.trimmed().isEmpty()) {
+            table.reject(row.row, NameColumn, QStringLiteral("chybí název součástky"));
+            continue;
+        }
+        if (descriptionIndex >= 0) {
+            const QVariant &d = row.values.at(descriptionIndex);
+            if (!d.isNull() && d.toString().size() > DescriptionMaxLength) {
+                table.reject(row.row, DescriptionColumn,
+                             QStringLiteral("popis má %1 znaků, katalog pojme nejvýše %2")
+                                 .arg(d.toString().size())
+                                 .arg(DescriptionMaxLength));
+                continue;
+            }
+        }
+        if (const auto it = seen.constFind(name); it != seen.constEnd()) {
+            table.reject(row.row, NameColumn,
+                         QStringLiteral("název „%1“ se v souboru opakuje (poprvé na řádku %2)").arg(name).arg(*it));
+            continue;
+        }
+        if (existing.contains(name)) {
+            table.reject(row.row, NameColumn, QStringLiteral("součástka „%1“ už v katalogu je").arg(name));
+            continue;
+        }
+        seen.insert(name, row.row);
+        accepted.append(std::move(row));
+    }
+    table.rows = std::move(accepted);
+}
+
+int CatalogueImport::write(const IncomingTable &table)
+{
+    const Category &c = *table.category;
+    QSqlDatabase db = m_catalogue.database(c);
+    const auto fail = [&](const QString &why) -> TransferError {
+        return TransferError(QStringLiteral("Tabulka %1 ze souboru „%2“ nebyla zapsána, katalog zůstal beze změny: %3")
+                                 .arg(c.table, QDir::toNativeSeparators(table.file), why.trimmed()));
+    };
+    if (!db.transaction())
+        throw fail(db.lastError().text());
+    int written = 0;
+    {
+        QSqlQuery q(db);
+        if (!q.prepare(statements::insert(c, {}).sql)) {
+            const QString why = q.lastError().text();
+            db.rollback();
+            throw fail(why);
+        }
+        for (const IncomingRow &row : table.rows) {
+            for (int i = 0; i < row.values.size(); ++i)
+                q.bindValue(i, row.values[i]);
+            if (!q.exec()) {
+                const QString why = QStringLiteral("řádek %1: %2").arg(row.row).arg(q.lastError().text());
+                q.finish();
+                db.rollback();
+                throw fail(why);
+            }
+            ++written;
+            if (m_progress && written % ProgressEvery == 0)
+                m_progress(QStringLiteral("%1: zapsáno %2 z %3 řádků").arg(c.table).arg(written).arg(table.rows.size()));
+        }
+    }
+    if (!db.commit()) {
+        const QString why = db.lastError().text();
+        db.rollback();
+        throw fail(why);
+    }
+    return written;
+}
+
+ImportOutcome CatalogueImport::run(QList<IncomingTable> tables)
+{
+    ImportOutcome outcome;
+    for (IncomingTable &table : tables) {
+        const Category &c = *table.category;
+        m_catalogue.openTable(c);
+        // Duplicates are judged against the catalogue as it was before this
+        // run wrote anything.
+        const QStringList names = m_catalogue.names(c, statements::allRows(c));
+        check(table, QSet<QString>(names.begin(), names.end()));
+        outcome.problems.append(table.problems);
+        outcome.summaries.append({c.table, table.file, table.rowsRead, 0, int(table.problems.size())});
+    }
+    if (!outcome.problems.isEmpty() && m_badRows == BadRows::Stop) {
+        outcome.stopped = true;
+        return outcome;
+    }
+    for (int i = 0; i < tables.size(); ++i)
+        outcome.summaries[i].written = write(tables[i]);
+    return outcome;
+}
+
+} // namespace partanex

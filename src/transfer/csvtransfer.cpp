@@ -1,0 +1,210 @@
+#include "csvtransfer.h"
+
+#include "codepages.h"
+#include "transfererror.h"
+#include "values.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace partanex::csvtransfer {
+
+namespace {
+
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+int lineOfOffset(const QByteArray &bytes, qsizetype offset)
+{
+    return int(bytes.left(offset).count('\n')) + 1;
+}
+
+QString decodeFile(const QByteArray &bytes, const QString &path, const csv::Dialect &dialect)
+{
+    if (dialect.codePage != 0) {
+        qsizetype bad = 0;
+        const auto text = codepages::decode(bytes, dialect.codePage, &bad);
+        if (!text)
+            throw TransferError(QStringLiteral("Soubor „%1“, řádek %2: bajt 0x%3 nemá v kódové stránce %4 žádný znak.")
+                                    .arg(shown(path))
+                                    .arg(lineOfOffset(bytes, bad))
+                                    .arg(uchar(bytes[bad]), 2, 16, QLatin1Char('0'))
+                                    .arg(dialect.codePage));
+        return *text;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        throw TransferError(QStringLiteral("Soubor „%1“ není v kódování UTF-8. Soubor uložený českým Excelem "
+                                           "(středníky, kódování Windows-1250) načtěte s volbou --czech.")
+                                .arg(shown(path)));
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+// Maps the header's columns onto the descriptor's: the result holds, for each
+// descriptor column, its position in the file.
+QList<int> headerMapping(const Category &c, const csv::Record &header, const QString &path)
+{
+    QList<int> positions(c.columns.size(), -1);
+    for (int i = 0; i < header.fields.size(); ++i) {
+        const QString name = header.fields[i].text.trimmed();
+        const Column *col = c.column(name);
+        if (!col)
+            throw TransferError(QStringLiteral("Soubor „%1“, řádek 1, sloupec %2: tabulka %3 nemá sloupec „%4“. "
+                                               "Záhlaví musí obsahovat právě sloupce %5.")
+                                    .arg(shown(path))
+                                    .arg(i + 1)
+                                    .arg(c.table, name, c.columnNames().join(QStringLiteral(", "))));
+        const auto index = col - c.columns.constData();
+        if (positions[index] >= 0)
+            throw TransferError(QStringLiteral("Soubor „%1“, řádek 1, sloupec %2: sloupec „%3“ je v záhlaví podruhé.")
+                                    .arg(shown(path))
+                                    .arg(i + 1)
+                                    .arg(col->name));
+        positions[index] = i;
+    }
+    for (int i = 0; i < c.columns.size(); ++i) {
+        if (positions[i] < 0)
+            throw TransferError(QStringLiteral("Soubor „%1“, řádek 1: v záhlaví chybí sloupec „%2“ tabulky %3.")
+                                    .arg(shown(path), c.columns[i].name, c.table));
+    }
+    return positions;
+}
+
+} // namespace
+
+QString fileName(const Category &c)
+{
+    return c.table + QStringLiteral(".csv");
+}
+
+int exportCategory(Catalogue &catalogue, const Category &c, const QString &path, const csv::Dialect &dialect)
+{
+    const QList<QVariantList> rows = catalogue.rows(c);
+    const QString lineEnd = QStringLiteral("\r\n");
+    QStringList header;
+    for (const Column &col : c.columns)
+        header.append(csv::field(col.name, false, dialect.separator));
+    QString text = header.join(dialect.separator) + lineEnd;
+    for (const QVariantList &row : rows) {
+        QStringList fields;
+        for (int i = 0; i < c.columns.size(); ++i) {
+            const QVariant &v = row.value(i);
+            const bool missing = !v.isValid() || v.isNull();
+            if (c.columns[i].kind == ColumnKind::Number && !missing) {
+                bool ok = false;
+                const double number = v.toDouble(&ok);
+                fields.append(ok ? csv::number(number, dialect) : csv::field(v.toString(), false, dialect.separator));
+            } else {
+                fields.append(csv::field(missing ? QString() : v.toString(), missing, dialect.separator));
+            }
+        }
+        text += fields.join(dialect.separator) + lineEnd;
+    }
+
+    QByteArray bytes;
+    if (dialect.codePage != 0) {
+        qsizetype bad = 0;
+        const auto encoded = codepages::encode(text, dialect.codePage, &bad);
+        if (!encoded) {
+            const int line = int(QStringView(text).left(bad).count(QLatin1Char('\n'))) + 1;
+            throw TransferError(QStringLiteral("Tabulku %1 nelze zapsat v kódové stránce %2: znak „%3“ (řádek %4 "
+                                               "souboru „%5“) v ní není. Exportujte bez volby --czech (UTF-8).")
+                                    .arg(c.table)
+                                    .arg(dialect.codePage)
+                                    .arg(text[bad])
+                                    .arg(line)
+                                    .arg(shown(path)));
+        }
+        bytes = *encoded;
+    } else {
+        bytes = text.toUtf8();
+    }
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw TransferError(QStringLiteral("Soubor „%1“ nelze zapsat: %2").arg(shown(path), file.errorString()));
+    return int(rows.size());
+}
+
+IncomingTable readCategory(const Category &c, const QString &path, const csv::Dialect &dialect,
+                           const Progress &progress)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TransferError(QStringLiteral("Soubor „%1“ nelze otevřít: %2").arg(shown(path), file.errorString()));
+    return parseCategory(c, file.readAll(), path, dialect, progress);
+}
+
+IncomingTable parseCategory(const Category &c, const QByteArray &bytes, const QString &path,
+                            const csv::Dialect &dialect, const Progress &progress)
+{
+    const QString text = decodeFile(bytes, path, dialect);
+    QList<csv::Record> records;
+    try {
+        records = csv::parse(text, dialect.separator);
+    } catch (const csv::SyntaxError &e) {
+        throw TransferError(QStringLiteral("Soubor „%1“, řádek souboru %2: %3. Nic nebylo načteno.")
+                                .arg(shown(path))
+                                .arg(e.line)
+                                .arg(e.reason));
+    }
+    if (records.isEmpty())
+        throw TransferError(QStringLiteral("Soubor „%1“ je prázdný: chybí záhlaví se jmény sloupců.").arg(shown(path)));
+    const QList<int> positions = headerMapping(c, records.front(), path);
+
+    IncomingTable table;
+    table.category = &c;
+    table.file = path;
+    for (int r = 1; r < records.size(); ++r) {
+        const csv::Record &record = records[r];
+        const int row = r + 1;  // as a spreadsheet numbers it, the header being row 1
+        ++table.rowsRead;
+        if (progress && table.rowsRead % ProgressEvery == 0)
+            progress(QStringLiteral("%1: načteno %2 řádků").arg(c.table).arg(table.rowsRead));
+        if (record.fields.size() != records.front().fields.size()) {
+            table.reject(row, {}, QStringLiteral("řádek má %1 polí, záhlaví %2 (řádek souboru %3)")
+                                      .arg(record.fields.size())
+                                      .arg(records.front().fields.size())
+                                      .arg(record.line));
+            continue;
+        }
+        IncomingRow incoming{row, {}};
+        bool ok = true;
+        for (int i = 0; i < c.columns.size() && ok; ++i) {
+            const Column &col = c.columns[i];
+            const csv::Field &f = record.fields[positions[i]];
+            if (col.kind == ColumnKind::Number) {
+                if (f.text.trimmed().isEmpty()) {
+                    incoming.values.append(missingValue(col.kind));
+                    continue;
+                }
+                const auto number = parseNumber(f.text);
+                if (!number) {
+                    table.reject(row, col.name, QStringLiteral("„%1“ není číslo").arg(f.text));
+                    ok = false;
+                    continue;
+                }
+                incoming.values.append(*number);
+            } else {
+                if (!f.text.isEmpty())
+                    incoming.values.append(f.text);
+                else if (f.quoted)  // a null QString would be bound as NULL
+                    incoming.values.append(QStringLiteral(""));
+                else
+                    incoming.values.append(missingValue(col.kind));
+            }
+        }
+        if (ok)
+            table.rows.append(std::move(incoming));
+    }
+    return table;
+}
+
+} // namespace partanex::csvtransfer

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "catalogue.h"
+#include "csv.h"
+#include "incoming.h"
+
+#include <QString>
+
+namespace partanex::csvtransfer {
+
+// The file of one category in an export folder: "<table>.csv".
+QString fileName(const Category &c);
+
+// Writes every row of the category's table into `path`, with a header of the
+// descriptor's column names. The file appears only once it is complete.
+// Returns the number of rows written; throws TransferError or StoreError.
+int exportCategory(Catalogue &catalogue, const Category &c, const QString &path, const csv::Dialect &dialect);
+
+// Reads a file written by exportCategory (or saved by a spreadsheet in the
+// same form). A broken file throws TransferError; rows that cannot go in are
+// listed in the result's problems.
+IncomingTable readCategory(const Category &c, const QString &path, const csv::Dialect &dialect,
+                           const Progress &progress = {});
+
+// The same from bytes already read; `path` only names the file in messages.
+IncomingTable parseCategory(const Category &c, const QByteArray &bytes, const QString &path,
+                            const csv::Dialect &dialect, const Progress &progress = {});
+
+} // namespace partanex::csvtransfer
