@@ -298,7 +298,8 @@ void TestStore::insertUpdateDeleteRoundTrip()
     QCOMPARE(row.value("Popis").toString(), QStringLiteral("nový"));
     QCOMPARE(row.value("Hi_accuracy").toString(), QStringLiteral(" "));
     QCOMPARE(row.value("Nesym").toString(), QStringLiteral("a"));
-    QCOMPARE(catalogue.execute(oa, statements::update(oa, QVariantList(13, " ") << "x", "NOPE")), 0);
+    const QVariantList values{1.0, 1.0, 1.0, 1.0, 1.0, "x", " ", " ", " ", " ", " ", " ", "a", " "};
+    QCOMPARE(catalogue.execute(oa, statements::update(oa, values, "NOPE")), 0);
 }
 
 void TestStore::emptyTableGivesEmptyList()
@@ -392,7 +393,8 @@ void TestStore::aliasFileProblems()
 {
     QFETCH(QString, ini);
     QFETCH(QString, expected);
-    TestCatalogue db;
+    // The alias files here point at SQLite files, whichever engine the run tests.
+    TestCatalogue db(TestCatalogue::Engine::SQLite);
     QFile file(db.folder() + "/other.ini");
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(ini.toUtf8());
@@ -418,15 +420,15 @@ void TestStore::lockedFileWritesNothing()
     db.addPart(category("BT"), "BC547", {"NPN"});
     Catalogue catalogue(db.config());
     catalogue.openTables();
-    // Another program holds the file locked for writing.
-    db.exec("BEGIN EXCLUSIVE");
+    // Another program holds the table locked for writing.
+    db.lockForWriting(category("BT"));
     try {
         catalogue.execute(category("BT"), statements::remove(category("BT"), "BC547"));
         QFAIL("a locked catalogue must refuse the deletion");
     } catch (const StoreError &e) {
         QVERIFY2(e.message().contains(QStringLiteral("aliasu „Bipolarni_tranzistory“")), qPrintable(e.message()));
     }
-    db.exec("COMMIT");
+    db.releaseLock();
     QCOMPARE(db.allNames(category("BT")), QStringList{"BC547"});
 }
 

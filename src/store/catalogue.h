@@ -13,6 +13,7 @@
 #include <optional>
 
 class QStringListModel;
+class QSqlError;
 class QSqlQuery;
 
 namespace partanex {
@@ -54,6 +55,9 @@ public:
 private:
     void run(const Category &c, QSqlQuery &q, const Statement &s);
     [[noreturn]] void fail(const Category &c, const QString &engineMessage) const;
+    // Throws, after closing the connection, when the statement failed because
+    // the connection to the server is gone.
+    void closeIfLost(const Category &c, const QSqlError &error);
 
     AliasConfig m_config;
     QHash<QString, QString> m_connections;  // target key -> connection name
