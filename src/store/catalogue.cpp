@@ -95,16 +95,15 @@ void Catalogue::run(const Category &c, QSqlQuery &q, const Statement &s)
 void Catalogue::closeIfLost(const Category &c, const QSqlError &error)
 {
     // A server that was stopped or restarted leaves the connection dead for
-    // good, yet still open as far as Qt knows. Closing it makes the next
-    // database() reconnect, so the program recovers without a restart. Only a
-    // failed statement pays for the probe.
+    // good. The driver mostly notices and reports it closed; when it does not,
+    // a trivial statement tells. Only a failed statement pays for that. Closing
+    // frees the dead connection, and the next database() opens a new one, so
+    // the program recovers without a restart.
     const DatabaseTarget target = m_config.target(c.alias());
     if (target.driver != DatabaseTarget::Driver::PostgreSQL)
         return;
     QSqlDatabase db = QSqlDatabase::database(m_connections.value(target.key()), false);
-    if (!db.isOpen())
-        return;
-    {
+    if (db.isOpen()) {
         QSqlQuery probe(db);
         if (probe.exec(QStringLiteral("SELECT 1")))
             return;
