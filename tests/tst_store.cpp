@@ -32,6 +32,8 @@ private slots:
     void sameNameInTwoCategories();
     void uniqueNamesAreEnforcedByTheTable();
     void insertUpdateDeleteRoundTrip();
+    void numbersAndTextsRoundTrip_data();
+    void numbersAndTextsRoundTrip();
     void emptyTableGivesEmptyList();
     void failingRefreshKeepsList();
 
@@ -300,6 +302,37 @@ void TestStore::insertUpdateDeleteRoundTrip()
     QCOMPARE(row.value("Nesym").toString(), QStringLiteral("a"));
     const QVariantList values{1.0, 1.0, 1.0, 1.0, 1.0, "x", " ", " ", " ", " ", " ", " ", "a", " "};
     QCOMPARE(catalogue.execute(oa, statements::update(oa, values, "NOPE")), 0);
+}
+
+void TestStore::numbersAndTextsRoundTrip_data()
+{
+    QTest::addColumn<double>("number");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("probe value") << 99999999.0 << "99999999";
+    QTest::newRow("not given") << -10.0 << "-10";
+    QTest::newRow("half") << 2.5 << "2.5";
+    QTest::newRow("no binary form") << 0.1 << "0.1";
+    QTest::newRow("a third") << 1.0 / 3.0 << "0.3333333333333333";
+    QTest::newRow("tiny") << 1e-12 << "1e-12";
+    QTest::newRow("many digits") << 123456.789012345 << "123456.789012345";
+}
+
+void TestStore::numbersAndTextsRoundTrip()
+{
+    QFETCH(double, number);
+    QFETCH(QString, text);
+    TestCatalogue db;
+    const Category &ta = category("TA");
+    Catalogue catalogue(db.config());
+    // A description of the longest kind, with what a text column must keep as is.
+    const QString description = QStringLiteral("Řádek\r\n\ttab \\ 'x' \"y\" %_ ").repeated(10).left(255);
+    catalogue.execute(ta, statements::insert(ta, {"LM13700", number, 1.0, 2.0, 3.0, 4.0, description, "a", " "}));
+    const QVariant stored = *catalogue.firstValue(ta, statements::fieldLookup(ta, "Sirka_pasma", "LM13700"));
+    // Exactly, not within QCOMPARE's tolerance.
+    QVERIFY2(stored.toDouble() == number, qPrintable(QString::number(stored.toDouble(), 'g', 17)));
+    QCOMPARE(numberText(stored), text);
+    QCOMPARE(catalogue.firstValue(ta, statements::description(ta, "LM13700"))->toString(), description);
+    QCOMPARE(catalogue.firstValue(ta, statements::fieldLookup(ta, "Nesym", "LM13700"))->toString(), QStringLiteral(" "));
 }
 
 void TestStore::emptyTableGivesEmptyList()
