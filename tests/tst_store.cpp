@@ -1,4 +1,5 @@
 #include "catalogue.h"
+#include "schema.h"
 #include "statements.h"
 #include "storeerror.h"
 #include "testcatalogue.h"
@@ -39,6 +40,7 @@ private slots:
 
     void missingTableNamesAliasAndTable();
     void missingColumnIsReported();
+    void tablesAreFoundWhateverTheirCase();
     void missingDatabaseFileIsNotCreated();
     void aliasFileProblems_data();
     void aliasFileProblems();
@@ -388,6 +390,18 @@ void TestStore::missingColumnIsReported()
     Catalogue catalogue(db.config());
     catalogue.openTable(category("BT"));
     QVERIFY_THROWS_EXCEPTION(StoreError, catalogue.openTable(category("CFOA")));
+}
+
+void TestStore::tablesAreFoundWhateverTheirCase()
+{
+    // PostgreSQL lists the unquoted names folded to lower case.
+    TestCatalogue db;
+    db.dropTable(category("TA"));
+    Catalogue catalogue(db.config());
+    for (const Category &c : categories()) {
+        QSqlDatabase d = catalogue.database(c);
+        QCOMPARE(schema::tableExists(d, c), c.code != "TA");
+    }
 }
 
 void TestStore::missingDatabaseFileIsNotCreated()
