@@ -9,7 +9,8 @@ packages=(
     libsqlite3-dev fonts-dejavu-core
 )
 if [[ "${1:-}" == "--tests" ]]; then
-    packages+=(xvfb xauth)
+    # The tests also run against a private PostgreSQL server (scripts/pg-test-server.sh).
+    packages+=(xvfb xauth postgresql postgresql-client)
 fi
 
 missing=()

@@ -1,4 +1,5 @@
 #include "catalogue.h"
+#include "schema.h"
 #include "statements.h"
 #include "storeerror.h"
 #include "testcatalogue.h"
@@ -32,11 +33,14 @@ private slots:
     void sameNameInTwoCategories();
     void uniqueNamesAreEnforcedByTheTable();
     void insertUpdateDeleteRoundTrip();
+    void numbersAndTextsRoundTrip_data();
+    void numbersAndTextsRoundTrip();
     void emptyTableGivesEmptyList();
     void failingRefreshKeepsList();
 
     void missingTableNamesAliasAndTable();
     void missingColumnIsReported();
+    void tablesAreFoundWhateverTheirCase();
     void missingDatabaseFileIsNotCreated();
     void aliasFileProblems_data();
     void aliasFileProblems();
@@ -298,7 +302,39 @@ void TestStore::insertUpdateDeleteRoundTrip()
     QCOMPARE(row.value("Popis").toString(), QStringLiteral("nový"));
     QCOMPARE(row.value("Hi_accuracy").toString(), QStringLiteral(" "));
     QCOMPARE(row.value("Nesym").toString(), QStringLiteral("a"));
-    QCOMPARE(catalogue.execute(oa, statements::update(oa, QVariantList(13, " ") << "x", "NOPE")), 0);
+    const QVariantList values{1.0, 1.0, 1.0, 1.0, 1.0, "x", " ", " ", " ", " ", " ", " ", "a", " "};
+    QCOMPARE(catalogue.execute(oa, statements::update(oa, values, "NOPE")), 0);
+}
+
+void TestStore::numbersAndTextsRoundTrip_data()
+{
+    QTest::addColumn<double>("number");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("probe value") << 99999999.0 << "99999999";
+    QTest::newRow("not given") << -10.0 << "-10";
+    QTest::newRow("half") << 2.5 << "2.5";
+    QTest::newRow("no binary form") << 0.1 << "0.1";
+    QTest::newRow("a third") << 1.0 / 3.0 << "0.3333333333333333";
+    QTest::newRow("tiny") << 1e-12 << "1e-12";
+    QTest::newRow("many digits") << 123456.789012345 << "123456.789012345";
+}
+
+void TestStore::numbersAndTextsRoundTrip()
+{
+    QFETCH(double, number);
+    QFETCH(QString, text);
+    TestCatalogue db;
+    const Category &ta = category("TA");
+    Catalogue catalogue(db.config());
+    // A description of the longest kind, with what a text column must keep as is.
+    const QString description = QStringLiteral("Řádek\r\n\ttab \\ 'x' \"y\" %_ ").repeated(10).left(255);
+    catalogue.execute(ta, statements::insert(ta, {"LM13700", number, 1.0, 2.0, 3.0, 4.0, description, "a", " "}));
+    const QVariant stored = *catalogue.firstValue(ta, statements::fieldLookup(ta, "Sirka_pasma", "LM13700"));
+    // Exactly, not within QCOMPARE's tolerance.
+    QVERIFY2(stored.toDouble() == number, qPrintable(QString::number(stored.toDouble(), 'g', 17)));
+    QCOMPARE(numberText(stored), text);
+    QCOMPARE(catalogue.firstValue(ta, statements::description(ta, "LM13700"))->toString(), description);
+    QCOMPARE(catalogue.firstValue(ta, statements::fieldLookup(ta, "Nesym", "LM13700"))->toString(), QStringLiteral(" "));
 }
 
 void TestStore::emptyTableGivesEmptyList()
@@ -356,6 +392,18 @@ void TestStore::missingColumnIsReported()
     QVERIFY_THROWS_EXCEPTION(StoreError, catalogue.openTable(category("CFOA")));
 }
 
+void TestStore::tablesAreFoundWhateverTheirCase()
+{
+    // PostgreSQL lists the unquoted names folded to lower case.
+    TestCatalogue db;
+    db.dropTable(category("TA"));
+    Catalogue catalogue(db.config());
+    for (const Category &c : categories()) {
+        QSqlDatabase d = catalogue.database(c);
+        QCOMPARE(schema::tableExists(d, c), c.code != "TA");
+    }
+}
+
 void TestStore::missingDatabaseFileIsNotCreated()
 {
     QTemporaryDir dir;
@@ -392,7 +440,8 @@ void TestStore::aliasFileProblems()
 {
     QFETCH(QString, ini);
     QFETCH(QString, expected);
-    TestCatalogue db;
+    // The alias files here point at SQLite files, whichever engine the run tests.
+    TestCatalogue db(TestCatalogue::Engine::SQLite);
     QFile file(db.folder() + "/other.ini");
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(ini.toUtf8());
@@ -418,15 +467,15 @@ void TestStore::lockedFileWritesNothing()
     db.addPart(category("BT"), "BC547", {"NPN"});
     Catalogue catalogue(db.config());
     catalogue.openTables();
-    // Another program holds the file locked for writing.
-    db.exec("BEGIN EXCLUSIVE");
+    // Another program holds the table locked for writing.
+    db.lockForWriting(category("BT"));
     try {
         catalogue.execute(category("BT"), statements::remove(category("BT"), "BC547"));
         QFAIL("a locked catalogue must refuse the deletion");
     } catch (const StoreError &e) {
         QVERIFY2(e.message().contains(QStringLiteral("aliasu „Bipolarni_tranzistory“")), qPrintable(e.message()));
     }
-    db.exec("COMMIT");
+    db.releaseLock();
     QCOMPARE(db.allNames(category("BT")), QStringList{"BC547"});
 }
 

@@ -75,7 +75,9 @@ QSqlDatabase Catalogue::database(const Category &c)
             db.setPort(target.port);
             db.setDatabaseName(target.database);
             db.setUserName(target.user);
-            db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+            // A lock held by another program fails the statement after a while,
+            // as SQLite's busy timeout does, instead of freezing the window.
+            db.setConnectOptions(QStringLiteral("connect_timeout=5;options='-c lock_timeout=5000'"));
         }
         m_connections.insert(key, name);
     }
@@ -96,12 +98,39 @@ QSqlDatabase Catalogue::database(const Category &c)
 void Catalogue::run(const Category &c, QSqlQuery &q, const Statement &s)
 {
     q.setForwardOnly(true);
-    if (!q.prepare(s.sql))
+    if (!q.prepare(s.sql)) {
+        closeIfLost(c, q.lastError());
         fail(c, q.lastError().text());
+    }
     for (const QVariant &v : s.values)
         q.addBindValue(v);
-    if (!q.exec())
+    if (!q.exec()) {
+        closeIfLost(c, q.lastError());
         fail(c, q.lastError().text(), kindOf(q.lastError()));
+    }
+}
+
+void Catalogue::closeIfLost(const Category &c, const QSqlError &error)
+{
+    // A server that was stopped or restarted leaves the connection dead for
+    // good. The driver mostly notices and reports it closed; when it does not,
+    // a trivial statement tells. Only a failed statement pays for that. Closing
+    // frees the dead connection, and the next database() opens a new one, so
+    // the program recovers without a restart.
+    const DatabaseTarget target = m_config.target(c.alias());
+    if (target.driver != DatabaseTarget::Driver::PostgreSQL)
+        return;
+    QSqlDatabase db = QSqlDatabase::database(m_connections.value(target.key()), false);
+    if (db.isOpen()) {
+        QSqlQuery probe(db);
+        if (probe.exec(QStringLiteral("SELECT 1")))
+            return;
+    }
+    db.close();
+    throw StoreError(QStringLiteral("Spojení s databází u aliasu „%1“ (tabulka %2) bylo přerušeno: "
+                                    "server %3 není dostupný nebo byl restartován. "
+                                    "Jakmile bude server opět v provozu, akci zopakujte.\n%4")
+                         .arg(c.alias(), c.table, target.describe(), error.text().trimmed()));
 }
 
 void Catalogue::openTables()

@@ -14,6 +14,7 @@
 #include <optional>
 
 class QStringListModel;
+class QSqlError;
 class QSqlQuery;
 
 namespace partanex {
@@ -56,6 +57,9 @@ private:
     void run(const Category &c, QSqlQuery &q, const Statement &s);
     [[noreturn]] void fail(const Category &c, const QString &engineMessage,
                            StoreError::Kind kind = StoreError::Kind::Other) const;
+    // Throws, after closing the connection, when the statement failed because
+    // the connection to the server is gone.
+    void closeIfLost(const Category &c, const QSqlError &error);
 
     AliasConfig m_config;
     QHash<QString, QString> m_connections;  // target key -> connection name

@@ -1,5 +1,6 @@
 #include "testcatalogue.h"
 
+#include "pgtestserver.h"
 #include "schema.h"
 
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QSqlRecord>
 #include <QUuid>
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace partanex::test {
@@ -20,30 +22,75 @@ void check(bool ok, const QSqlQuery &q)
 }
 } // namespace
 
-TestCatalogue::TestCatalogue(bool withTables)
+TestCatalogue::Engine TestCatalogue::engineOfThisRun()
 {
-    m_databaseFile = m_dir.filePath(QStringLiteral("katalog.sqlite"));
+    const QString engine = qEnvironmentVariable("PARTANEX_TEST_ENGINE", QStringLiteral("sqlite"));
+    if (engine == QStringLiteral("postgresql"))
+        return Engine::PostgreSQL;
+    if (engine != QStringLiteral("sqlite")) {
+        std::fprintf(stderr, "PARTANEX_TEST_ENGINE must be sqlite or postgresql, not %s\n", qPrintable(engine));
+        throw std::runtime_error("unknown test engine");
+    }
+    return Engine::SQLite;
+}
+
+TestCatalogue::TestCatalogue(bool withTables) : TestCatalogue(engineOfThisRun(), withTables) {}
+
+TestCatalogue::TestCatalogue(Engine engine, bool withTables) : m_engine(engine)
+{
     m_aliasFile = m_dir.filePath(QStringLiteral("aliases.ini"));
     m_connection = QStringLiteral("test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    d.setDatabaseName(m_databaseFile);
-    if (!d.open())
-        throw std::runtime_error("cannot create the test catalogue");
+    QString entry;
+    if (isPostgreSQL()) {
+        openPostgreSQL();
+        const PgTestServer &server = PgTestServer::instance();
+        entry = QStringLiteral("driver=postgresql\nhost=%1\nport=%2\ndatabase=%3\nuser=%4\n")
+                    .arg(server.host())
+                    .arg(server.port())
+                    .arg(m_databaseName, server.user());
+    } else {
+        openSQLite();
+        entry = QStringLiteral("driver=sqlite\npath=%1\n").arg(m_databaseFile);
+    }
     if (withTables) {
+        const auto driver = isPostgreSQL() ? DatabaseTarget::Driver::PostgreSQL : DatabaseTarget::Driver::SQLite;
         for (const Category &c : categories())
-            exec(schema::createTable(c, DatabaseTarget::Driver::SQLite));
+            exec(schema::createTable(c, driver));
     }
     QFile ini(m_aliasFile);
     if (!ini.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot write the alias file");
     for (const Category &c : categories())
-        ini.write(QStringLiteral("[%1]\ndriver=sqlite\npath=%2\n\n").arg(c.alias(), m_databaseFile).toUtf8());
+        ini.write(QStringLiteral("[%1]\n%2\n").arg(c.alias(), entry).toUtf8());
+}
+
+void TestCatalogue::openSQLite()
+{
+    m_databaseFile = m_dir.filePath(QStringLiteral("katalog.sqlite"));
+    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    d.setDatabaseName(m_databaseFile);
+    if (!d.open())
+        throw std::runtime_error("cannot create the test catalogue");
+}
+
+void TestCatalogue::openPostgreSQL()
+{
+    PgTestServer &server = PgTestServer::instance();
+    m_databaseName = server.takeDatabase();
+    try {
+        server.connect(m_connection, m_databaseName);
+    } catch (...) {
+        QSqlDatabase::removeDatabase(m_connection);
+        throw;
+    }
 }
 
 TestCatalogue::~TestCatalogue()
 {
     {
         QSqlDatabase d = QSqlDatabase::database(m_connection, false);
+        if (isPostgreSQL())
+            PgTestServer::instance().giveBack(m_databaseName, d);
         d.close();
     }
     QSqlDatabase::removeDatabase(m_connection);
@@ -102,6 +149,22 @@ void TestCatalogue::addPart(const Category &c, const QString &name, const QStrin
 void TestCatalogue::dropTable(const Category &c)
 {
     exec(QStringLiteral("DROP TABLE ") + c.table);
+}
+
+void TestCatalogue::lockForWriting(const Category &c)
+{
+    if (isPostgreSQL()) {
+        // Readers may go on, writers wait: what a writing program holds.
+        exec(QStringLiteral("BEGIN"));
+        exec(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(c.table));
+    } else {
+        exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    }
+}
+
+void TestCatalogue::releaseLock()
+{
+    exec(QStringLiteral("COMMIT"));
 }
 
 QList<QVariantMap> TestCatalogue::rows(const Category &c)

@@ -10,17 +10,33 @@
 
 namespace partanex::test {
 
-// A real catalogue for one test: an SQLite file with the five tables in a
-// temporary folder, and an alias file that points every alias at it.
+// A real catalogue for one test, with the five tables and an alias file in a
+// temporary folder that points every alias at it. The engine comes from
+// PARTANEX_TEST_ENGINE: "sqlite" (the default) makes an SQLite file in the
+// folder; "postgresql" a database of its own on the run's private PostgreSQL
+// server (see PgTestServer).
 class TestCatalogue final
 {
 public:
+    enum class Engine { SQLite, PostgreSQL };
+    static Engine engineOfThisRun();
+
     explicit TestCatalogue(bool withTables = true);
+    // For cases that are about one engine whichever engine the run tests.
+    explicit TestCatalogue(Engine engine, bool withTables = true);
     ~TestCatalogue();
+    TestCatalogue(const TestCatalogue &) = delete;
+    TestCatalogue &operator=(const TestCatalogue &) = delete;
+
+    Engine engine() const { return m_engine; }
+    bool isPostgreSQL() const { return m_engine == Engine::PostgreSQL; }
 
     AliasConfig config() const { return AliasConfig::fromFile(m_aliasFile); }
     const QString &aliasFile() const { return m_aliasFile; }
+    // The SQLite file; empty on PostgreSQL.
     const QString &databaseFile() const { return m_databaseFile; }
+    // The PostgreSQL database; empty on SQLite.
+    const QString &databaseName() const { return m_databaseName; }
     QString folder() const { return m_dir.path(); }
 
     // Inserts one row; columns not given are left without a value, except
@@ -29,17 +45,26 @@ public:
     // A part with the given name, sub-type item and numbers (in column order).
     void addPart(const Category &c, const QString &name, const QStringList &flagsOrSubType,
                  const QList<double> &numbers = {}, const QString &description = {});
+    // Runs a statement on the test's own connection, apart from any Catalogue.
     void exec(const QString &sql);
     void dropTable(const Category &c);
+    // Holds the table locked against writing, as another program in the middle
+    // of a write would, until releaseLock().
+    void lockForWriting(const Category &c);
+    void releaseLock();
     QList<QVariantMap> rows(const Category &c);
     QStringList allNames(const Category &c);
     int count(const Category &c);
 
 private:
     QSqlDatabase db();
+    void openSQLite();
+    void openPostgreSQL();
 
+    Engine m_engine;
     QTemporaryDir m_dir;
     QString m_databaseFile;
+    QString m_databaseName;
     QString m_aliasFile;
     QString m_connection;
 };

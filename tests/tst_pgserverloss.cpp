@@ -1,0 +1,136 @@
+// Losing the PostgreSQL server in the middle of a session: each action while
+// it is away fails with a message naming the alias, and the first action once
+// it is back works, on the same Catalogue, without a restart of the program.
+// Stops the run's shared server, so ctest runs it alone.
+
+#include "catalogue.h"
+#include "pgtestserver.h"
+#include "statements.h"
+#include "storeerror.h"
+#include "testcatalogue.h"
+
+#include <QtTest>
+
+#include <functional>
+
+using namespace partanex;
+using partanex::test::PgTestServer;
+using partanex::test::TestCatalogue;
+
+namespace {
+
+// Whatever the test does, the server runs again afterwards for the tests that follow.
+class ServerBack final
+{
+public:
+    ~ServerBack()
+    {
+        if (!m_stopped)
+            return;
+        try {
+            PgTestServer::instance().startServer();
+        } catch (const std::exception &e) {
+            qCritical("cannot start the test server again: %s", e.what());
+        }
+    }
+    void stop()
+    {
+        PgTestServer::instance().stopServer();
+        m_stopped = true;
+    }
+    void start()
+    {
+        PgTestServer::instance().startServer();
+        m_stopped = false;
+    }
+
+private:
+    bool m_stopped = false;
+};
+
+// Never set anywhere the program could read it back, so it must never show.
+const char *const secret = "tajne-heslo-8142";
+
+QString failure(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const StoreError &e) {
+        return e.message();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestPgServerLoss : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void stoppedServer();
+    void restartedServer();
+};
+
+void TestPgServerLoss::initTestCase()
+{
+    // The trust login ignores it; libpq would send it if the server asked.
+    qputenv("PGPASSWORD", secret);
+}
+
+void TestPgServerLoss::stoppedServer()
+{
+    TestCatalogue db(TestCatalogue::Engine::PostgreSQL);
+    const Category &bt = category("BT");
+    const Category &ut = category("UT");
+    db.addPart(bt, "BC547", {"NPN"});
+    Catalogue catalogue(db.config());
+    catalogue.openTables();
+    QCOMPARE(catalogue.names(bt, statements::defaultList(bt, {0})), QStringList{"BC547"});
+
+    ServerBack server;
+    server.stop();
+    // The action that finds the connection dead, then actions on other
+    // aliases of the same database while the server is still away.
+    const QString lost = failure([&] { catalogue.names(bt, statements::defaultList(bt, {0})); });
+    QVERIFY2(lost.contains(QStringLiteral("aliasu „Bipolarni_tranzistory“")), qPrintable(lost));
+    QVERIFY2(lost.contains(QStringLiteral("přerušeno")), qPrintable(lost));
+    const QString refused = failure([&] { catalogue.execute(ut, statements::remove(ut, "J310")); });
+    QVERIFY2(refused.contains(QStringLiteral("aliasu „Unipolarni_tranzistory“")), qPrintable(refused));
+    QVERIFY2(refused.contains(QStringLiteral("Nelze se připojit")), qPrintable(refused));
+    const QString again = failure([&] { catalogue.firstValue(bt, statements::description(bt, "BC547")); });
+    QVERIFY2(again.contains(QStringLiteral("aliasu „Bipolarni_tranzistory“")), qPrintable(again));
+    for (const QString &message : {lost, refused, again})
+        QVERIFY2(!message.contains(secret), qPrintable(message));
+
+    server.start();
+    QCOMPARE(catalogue.names(bt, statements::defaultList(bt, {0})), QStringList{"BC547"});
+    const QVariantList j310{"J310", 25.0, 0.06, 0.35, "JFET", "N-FET"};
+    QCOMPARE(catalogue.execute(ut, statements::insert(ut, j310)), 1);
+    QCOMPARE(catalogue.names(ut, statements::defaultList(ut, {0})), QStringList{"J310"});
+}
+
+void TestPgServerLoss::restartedServer()
+{
+    TestCatalogue db(TestCatalogue::Engine::PostgreSQL);
+    const Category &oa = category("OA");
+    db.addPart(oa, "TL071", {"High_Zin", "Sym"});
+    Catalogue catalogue(db.config());
+    QCOMPARE(catalogue.names(oa, statements::defaultList(oa, {4, 0})), QStringList{"TL071"});
+
+    ServerBack server;
+    server.stop();
+    server.start();
+    // The connection from before the restart is dead: one action says so...
+    const QString lost = failure([&] { catalogue.execute(oa, statements::remove(oa, "TL071")); });
+    QVERIFY2(lost.contains(QStringLiteral("aliasu „Operacni_zesilovace“")), qPrintable(lost));
+    QVERIFY2(!lost.contains(secret), qPrintable(lost));
+    // ...and the next one reconnects, the failed one having changed nothing.
+    QCOMPARE(catalogue.names(oa, statements::defaultList(oa, {4, 0})), QStringList{"TL071"});
+    QCOMPARE(catalogue.execute(oa, statements::remove(oa, "TL071")), 1);
+    QVERIFY(catalogue.names(oa, statements::defaultList(oa, {4, 0})).isEmpty());
+}
+
+QTEST_MAIN(TestPgServerLoss)
+#include "tst_pgserverloss.moc"
