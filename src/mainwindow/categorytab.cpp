@@ -119,10 +119,10 @@ QWidget *CategoryTab::buildListColumn()
     layout->addWidget(m_memo);
 
     // The description follows the selection itself, whether the mouse or the
-    // keyboard moved it. Merely giving the list the focus moves its current
-    // item without selecting anything, so the current item is no trigger. A
-    // click on the name that is already selected changes no selection, yet it
-    // is a selection all the same.
+    // keyboard moved it. The current item is no trigger: a mouse press moves
+    // it before it selects, and giving the list the focus moves it without
+    // selecting anything. A click on the name that is already selected
+    // changes no selection, yet it is a selection all the same.
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &CategoryTab::nameSelected);
     m_list->viewport()->installEventFilter(this);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
