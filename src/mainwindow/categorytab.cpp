@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -117,13 +118,15 @@ QWidget *CategoryTab::buildListColumn()
     m_memo->setFixedHeight(90);
     layout->addWidget(m_memo);
 
-    // A selection made with the keyboard or by clicking another name changes
-    // the current item; a click on the current item does not, yet it is a
-    // selection all the same.
-    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, &CategoryTab::nameSelected);
+    // The description follows the selection itself, whether the mouse or the
+    // keyboard moved it. The current item is no trigger: a mouse press moves
+    // it before it selects, and giving the list the focus moves it without
+    // selecting anything. A click on the name that is already selected
+    // changes no selection, yet it is a selection all the same.
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &CategoryTab::nameSelected);
     m_list->viewport()->installEventFilter(this);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
-        if (index == m_currentAtPress)
+        if (index == m_selectedAtPress && m_list->selectionModel()->isSelected(index))
             nameSelected();
     });
     return column;
@@ -131,8 +134,11 @@ QWidget *CategoryTab::buildListColumn()
 
 bool CategoryTab::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonPress)
-        m_currentAtPress = m_list->currentIndex();
+    if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const QModelIndex pressed = m_list->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+        m_selectedAtPress = m_list->selectionModel()->isSelected(pressed) ? QPersistentModelIndex(pressed)
+                                                                           : QPersistentModelIndex();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -228,12 +234,16 @@ QList<FilterRange> CategoryTab::tickedRanges() const
             continue;
         auto bound = [&](const QLineEdit *box, const QString &heading) {
             const std::optional<double> value = parseNumber(box->text());
-            if (!value) {
-                throw InputError(QStringLiteral("Mez „%1“ v řádku „%2“ (%3) není číslo.\n"
-                                                "Zadejte číslo, například 2,5.")
-                                     .arg(box->text(), columns[i].caption, heading));
+            if (value)
+                return *value;
+            const QString hint = QStringLiteral("\nZadejte číslo, například 2,5.");
+            if (box->text().trimmed().isEmpty()) {
+                throw InputError(QStringLiteral("V řádku „%1“ chybí mez „%2“.").arg(columns[i].caption, heading)
+                                 + hint);
             }
-            return *value;
+            throw InputError(QStringLiteral("Mez „%1“ v řádku „%2“ není číslo: „%3“.")
+                                 .arg(heading, columns[i].caption, box->text())
+                             + hint);
         };
         ranges.append({i, bound(row.from, QStringLiteral("Od:")), bound(row.to, QStringLiteral("Do:"))});
     }
@@ -275,6 +285,8 @@ void CategoryTab::deleteSelected()
                             QStringLiteral("Opravdu chcete součástku ") + *name + QStringLiteral(" odstranit?"),
                             QMessageBox::Yes | QMessageBox::No, this);
         confirm.setObjectName(QStringLiteral("ConfirmBox"));
+        // The name is shown exactly as the list shows it, markup-like text included.
+        confirm.setTextFormat(Qt::PlainText);
         confirm.setDefaultButton(QMessageBox::Yes);
         confirm.setEscapeButton(QMessageBox::No);
         const bool yes = confirm.exec() == QMessageBox::Yes;

@@ -4,7 +4,7 @@
 #include "statements.h"
 
 #include <QList>
-#include <QModelIndex>
+#include <QPersistentModelIndex>
 #include <QWidget>
 
 class QCheckBox;
@@ -81,7 +81,7 @@ private:
     QStringListModel *m_names = nullptr;
     QCheckBox *m_showDescription = nullptr;
     QPlainTextEdit *m_memo = nullptr;
-    QModelIndex m_currentAtPress;
+    QPersistentModelIndex m_selectedAtPress;
 };
 
 } // namespace partanex

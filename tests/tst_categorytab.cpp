@@ -1,0 +1,725 @@
+// The main window's per-tab handlers at work on a real SQLite catalogue:
+// sub-type selectors, "Načíst", "Třídit", the description view and "Smazat".
+// Every case runs once per tab through the shared routines.
+
+#include "catalogue.h"
+#include "categorytab.h"
+#include "mainwindow.h"
+#include "messageboxes.h"
+#include "testcatalogue.h"
+
+#include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTimer>
+#include <QtTest>
+
+using namespace partanex;
+using partanex::test::answerNextBox;
+using partanex::test::BoxRecorder;
+using partanex::test::SeenBox;
+using partanex::test::TestCatalogue;
+
+namespace {
+
+// Per tab: the sub-type the tab starts on, another one, and the selector
+// change that leads from the first to the second.
+struct TabCase {
+    QString code;
+    QStringList current;    // sub-type value or flags of the initial selection
+    QStringList other;      // a sub-type the initial selection leaves out
+    QString otherSelector;  // the selector that switches to `other`
+    int otherIndex;
+};
+
+const QList<TabCase> &tabCases()
+{
+    static const QList<TabCase> cases{
+        {"BT", {"NPN"}, {"PNP"}, "ComboBox1BT", 1},
+        {"UT", {"N-FET"}, {"P-MOSFET"}, "ComboBox1UT", 3},
+        {"OA", {"High_Zin", "Sym"}, {"High_Zin", "Nesym"}, "ComboBox2OA", 1},
+        {"CFOA", {"Sym"}, {"Nesym"}, "ComboBox1CFOA", 1},
+        {"TA", {"Sym"}, {"Nesym"}, "ComboBox1TA", 1},
+    };
+    return cases;
+}
+
+// One main window over a fresh catalogue. Parts are added before start().
+struct Fixture {
+    TestCatalogue db;
+    QTemporaryDir documents;
+    std::unique_ptr<Catalogue> catalogue;
+    std::unique_ptr<MainWindow> window;
+    const Category &c;
+    TabCase tc;
+
+    explicit Fixture(const QString &code) : c(category(code))
+    {
+        for (const TabCase &t : tabCases())
+            if (t.code == code)
+                tc = t;
+    }
+
+    // A part of the tab's initial sub-type with `value` in filter row `row`
+    // (0-based) and 1 in every other number column.
+    void part(const QString &name, int row = 0, double value = 1, const QString &description = {},
+              bool otherSubType = false)
+    {
+        QList<double> numbers(c.filterRows().size(), 1.0);
+        numbers[row] = value;
+        db.addPart(c, name, otherSubType ? tc.other : tc.current, numbers, description);
+    }
+
+    void start()
+    {
+        catalogue = std::make_unique<Catalogue>(db.config());
+        window = std::make_unique<MainWindow>(*catalogue, documents.path());
+        window->formCreate();
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        // Show this tab, as a user would before working on it.
+        auto *pages = window->findChild<QTabWidget *>("PageControl1");
+        pages->setCurrentIndex(c.index());
+    }
+
+    template <typename T = QWidget>
+    T *w(const QString &name) const
+    {
+        T *found = window->findChild<T *>(name);
+        if (!found)
+            qFatal("no control %s", qPrintable(name));
+        return found;
+    }
+    QString n() const { return QString::number(c.index() + 1); }
+    QListView *list() const { return w<QListView>("DBListBox" + n()); }
+    QPlainTextEdit *memo() const { return w<QPlainTextEdit>("Memo" + n()); }
+    QCheckBox *popis() const { return w<QCheckBox>("CheckBoxPopis" + c.code); }
+    QLineEdit *from(int row) const { return w<QLineEdit>(QString("Edit%1%2").arg(2 * row + 1).arg(c.code)); }
+    QLineEdit *to(int row) const { return w<QLineEdit>(QString("Edit%1%2").arg(2 * row + 2).arg(c.code)); }
+    QCheckBox *tick(int row) const { return w<QCheckBox>(QString("CheckBox%1%2").arg(row + 1).arg(c.code)); }
+    void press(const QString &prefix) const { QTest::mouseClick(w<QPushButton>(prefix + c.code), Qt::LeftButton); }
+
+    QStringList names() const
+    {
+        QStringList result;
+        const QAbstractItemModel *m = list()->model();
+        for (int i = 0; i < m->rowCount(); ++i)
+            result << m->index(i, 0).data().toString();
+        return result;
+    }
+    QString selected() const
+    {
+        const QModelIndexList s = list()->selectionModel()->selectedIndexes();
+        return s.isEmpty() ? QString() : s.first().data().toString();
+    }
+    void click(const QString &name, Qt::KeyboardModifiers modifiers = {}) const
+    {
+        const int row = int(names().indexOf(name));
+        QVERIFY2(row >= 0, qPrintable(name + " is not listed"));
+        const QModelIndex index = list()->model()->index(row, 0);
+        list()->scrollTo(index);
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, modifiers, list()->visualRect(index).center());
+    }
+    // Ticks row `row`, types its bounds and presses "Třídit".
+    void filterRow(int row, const QString &lo, const QString &hi) const
+    {
+        tick(row)->setChecked(true);
+        from(row)->setText(lo);
+        to(row)->setText(hi);
+        press("btnTridit");
+    }
+};
+
+void addTabRows()
+{
+    QTest::addColumn<QString>("code");
+    for (const TabCase &t : tabCases())
+        QTest::newRow(qPrintable(t.code)) << t.code;
+}
+
+QStringList sorted(QStringList l)
+{
+    l.sort();
+    return l;
+}
+
+} // namespace
+
+class TestCategoryTab : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void selectorRefillsAndKeepsMemo_data();
+    void selectorRefillsAndKeepsMemo();
+    void oaUsageAndSupplyTogether();
+    void reloadDropsFilterAndEmptiesMemo_data() { addTabRows(); }
+    void reloadDropsFilterAndEmptiesMemo();
+
+    void filterRowsMapToTheirColumns_data() { addTabRows(); }
+    void filterRowsMapToTheirColumns();
+    void filterBounds_data();
+    void filterBounds();
+    void filterRowsNarrowTogether_data() { addTabRows(); }
+    void filterRowsNarrowTogether();
+    void filterWithoutCriteria_data();
+    void filterWithoutCriteria();
+    void filterRefusesBadBounds_data();
+    void filterRefusesBadBounds();
+
+    void descriptionRules_data() { addTabRows(); }
+    void descriptionRules();
+
+    void deleteConfirmed_data() { addTabRows(); }
+    void deleteConfirmed();
+    void deleteDeclined_data();
+    void deleteDeclined();
+    void deleteWithoutSelectionAsksNothing_data() { addTabRows(); }
+    void deleteWithoutSelectionAsksNothing();
+    void deleteNameAlreadyGone_data() { addTabRows(); }
+    void deleteNameAlreadyGone();
+    void confirmationShowsNameAsPlainText();
+
+    void engineErrorsAreShownAndKeepTheList_data() { addTabRows(); }
+    void engineErrorsAreShownAndKeepTheList();
+};
+
+void TestCategoryTab::selectorRefillsAndKeepsMemo_data()
+{
+    addTabRows();
+}
+
+void TestCategoryTab::selectorRefillsAndKeepsMemo()
+{
+    QFETCH(QString, code);
+    Fixture f(code);
+    f.part("Stávající", 0, 1, "popis stávající");
+    f.part("Jiný druh", 0, 1, {}, true);
+    f.start();
+    QCOMPARE(f.names(), QStringList{"Stávající"});
+
+    f.popis()->setChecked(true);
+    f.click("Stávající");
+    QCOMPARE(f.memo()->toPlainText(), "popis stávající");
+    // Clearing "Popis:" empties nothing by itself; if the selector change
+    // below ran the description view, the memo would be emptied.
+    f.popis()->setChecked(false);
+    QCOMPARE(f.memo()->toPlainText(), "popis stávající");
+    f.tick(0)->setChecked(true);
+    f.from(0)->setText("5");
+    f.to(0)->setText("7");
+
+    auto *selector = f.w<QComboBox>(f.tc.otherSelector);
+    selector->setCurrentIndex(f.tc.otherIndex);
+    QCOMPARE(f.names(), QStringList{"Jiný druh"});
+    QCOMPARE(f.memo()->toPlainText(), "popis stávající");
+    QCOMPARE(f.selected(), QString());
+    QCOMPARE(f.from(0)->text(), "5");
+    QCOMPARE(f.to(0)->text(), "7");
+    QVERIFY(f.tick(0)->isChecked());
+
+    selector->setCurrentIndex(f.c.selectors[f.c.selectors.size() - 1].initialIndex);
+    QCOMPARE(f.names(), QStringList{"Stávající"});
+    QCOMPARE(f.memo()->toPlainText(), "popis stávající");
+}
+
+void TestCategoryTab::oaUsageAndSupplyTogether()
+{
+    Fixture f("OA");
+    f.db.addPart(f.c, "Šumí málo", {"Low_noise", "Nesym"});
+    f.db.addPart(f.c, "Šumí málo, sym", {"Low_noise", "Sym"});
+    f.db.addPart(f.c, "Obojí", {"Low_noise", "Sym", "Nesym"});
+    f.db.addPart(f.c, "Rychlý", {"High_speed", "Nesym"});
+    f.start();
+    f.w<QComboBox>("ComboBox2OA")->setCurrentIndex(1);  // Nesym
+    QCOMPARE(f.names(), QStringList{});
+    f.w<QComboBox>("ComboBox1OA")->setCurrentIndex(2);  // Low_noise
+    QCOMPARE(f.names(), (QStringList{"Šumí málo", "Obojí"}));
+    f.w<QComboBox>("ComboBox2OA")->setCurrentIndex(0);  // Sym
+    QCOMPARE(f.names(), (QStringList{"Šumí málo, sym", "Obojí"}));
+}
+
+void TestCategoryTab::reloadDropsFilterAndEmptiesMemo()
+{
+    QFETCH(QString, code);
+    Fixture f(code);
+    f.part("Malý", 0, 5, "malý popis");
+    f.part("Velký", 0, 50);
+    f.part("Jiný druh", 0, 5, {}, true);
+    f.start();
+
+    f.filterRow(0, "0", "10");
+    QCOMPARE(f.names(), QStringList{"Malý"});
+    f.popis()->setChecked(true);
+    f.click("Malý");
+    QCOMPARE(f.memo()->toPlainText(), "malý popis");
+
+    f.press("btnNacti");
+    QCOMPARE(f.names(), (QStringList{"Malý", "Velký"}));
+    QCOMPARE(f.memo()->toPlainText(), QString());
+    QCOMPARE(f.selected(), QString());
+    QCOMPARE(f.from(0)->text(), "0");
+    QCOMPARE(f.to(0)->text(), "10");
+    QVERIFY(f.tick(0)->isChecked());
+
+    // The same criteria apply again at the next "Třídit".
+    f.press("btnTridit");
+    QCOMPARE(f.names(), QStringList{"Malý"});
+}
+
+void TestCategoryTab::filterRowsMapToTheirColumns()
+{
+    QFETCH(QString, code);
+    Fixture f(code);
+    const int rows = int(f.c.filterRows().size());
+    for (int r = 0; r < rows; ++r)
+        f.part(QString("Řádek %1").arg(r + 1), r, 42);
+    f.start();
+
+    // Each row bounds its own column, from its own two boxes; an unticked
+    // row adds no condition whatever its boxes hold.
+    for (int r = 0; r < rows; ++r) {
+        for (int other = 0; other < rows; ++other)
+            f.tick(other)->setChecked(false);
+        f.from((r + 1) % rows)->setText("500");
+        f.filterRow(r, "42", "42");
+        QCOMPARE(f.names(), QStringList{QString("Řádek %1").arg(r + 1)});
+        f.from((r + 1) % rows)->setText("0");
+    }
+}
+
+void TestCategoryTab::filterBounds_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QList<double>>("values");  // one part per value, named "v<value>"
+    QTest::addColumn<QString>("lo");
+    QTest::addColumn<QString>("hi");
+    QTest::addColumn<QStringList>("expected");
+
+    const QList<double> tens{10, 20, 30, -10};
+    for (const TabCase &t : tabCases()) {
+        const int last = int(category(t.code).filterRows().size()) - 1;
+        auto row = [&](const char *name, int r, const QList<double> &values, const QString &lo,
+                       const QString &hi, const QStringList &expected) {
+            QTest::addRow("%s %s", qPrintable(t.code), name) << t.code << r << values << lo << hi << expected;
+        };
+        row("both bounds inclusive", 0, tens, "10", "30", {"v10", "v20", "v30"});
+        row("inside the bounds", last, tens, "10,5", "29.5", {"v20"});
+        row("from equals to", last, tens, "20", "20", {"v20"});
+        row("from above to", 0, tens, "30", "10", {});
+        row("range with -10", last, tens, "-10", "0", {"v-10"});
+        row("non-negative range leaves -10 out", 0, tens, "0", "100", {"v10", "v20", "v30"});
+        row("typed beyond the spinner span", last, {-20, 120, 200, -60}, "-50", "150", {"v-20", "v120"});
+        row("decimal comma", 0, {2.5, 2.4, 2.6}, "2,5", " 2.5 ", {"v2.5"});
+        row("initial zeros", last, {0, 1, -10}, "0", "0", {"v0"});
+    }
+}
+
+void TestCategoryTab::filterBounds()
+{
+    QFETCH(QString, code);
+    QFETCH(int, row);
+    QFETCH(QList<double>, values);
+    QFETCH(QString, lo);
+    QFETCH(QString, hi);
+    QFETCH(QStringList, expected);
+    Fixture f(code);
+    for (double v : values)
+        f.part("v" + QString::number(v), row, v);
+    // A part of another sub-type inside every range: the sub-type condition
+    // always applies.
+    for (double v : values)
+        f.part("other v" + QString::number(v), row, v, {}, true);
+    f.start();
+
+    f.popis()->setChecked(true);
+    f.click(f.names().first());
+    BoxRecorder boxes;
+    f.filterRow(row, lo, hi);
+    QCOMPARE(sorted(f.names()), sorted(expected));
+    QCOMPARE(f.memo()->toPlainText(), QString());
+    QCOMPARE(f.selected(), QString());
+    QCOMPARE(boxes.texts(), QStringList{});
+}
+
+void TestCategoryTab::filterRowsNarrowTogether()
+{
+    QFETCH(QString, code);
+    Fixture f(code);
+    const int last = int(f.c.filterRows().size()) - 1;
+    auto add = [&](const QString &name, double first, double lastValue, bool other = false) {
+        QList<double> numbers(f.c.filterRows().size(), 1.0);
+        numbers[0] = first;
+        numbers[last] = lastValue;
+        f.db.addPart(f.c, name, other ? f.tc.other : f.tc.current, numbers);
+    };
+    add("Obě", 5, 50);
+    add("Jen první", 5, 500);
+    add("Jen poslední", 500, 50);
+    add("Obě, jiný druh", 5, 50, true);
+    f.start();
+
+    f.tick(last)->setChecked(true);
+    f.from(last)->setText("40");
+    f.to(last)->setText("60");
+    f.filterRow(0, "0", "10");
+    QCOMPARE(f.names(), QStringList{"Obě"});
+}
+
+void TestCategoryTab::filterWithoutCriteria_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<int>("probeRow");
+    QTest::addColumn<double>("probeValue");
+    QTest::newRow("BT") << "BT" << "SELECT Nazev_soucastky FROM Bipolarni_tranzistory WHERE Max_napeti_CE = -99" << 0
+                        << -99.0;
+    QTest::newRow("UT") << "UT"
+                        << "SELECT Nazev_soucastky FROM Unipolarni_tranzistory WHERE Napeti_drain_source = 99999999"
+                        << 0 << 99999999.0;
+    QTest::newRow("OA") << "OA" << "SELECT Nazev_soucastky FROM Operacni_zesilovace WHERE Napajeci_napeti = 0" << 3
+                        << 0.0;
+    QTest::newRow("CFOA") << "CFOA" << "SELECT Nazev_soucastky FROM CFOA WHERE Sirka_pasma = 0" << 0 << 0.0;
+    QTest::newRow("TA") << "TA" << "SELECT Nazev_soucastky FROM Transadmitancni_zesilovace WHERE Napajeci_napeti = 0"
+                        << 4 << 0.0;
+}
+
+void TestCategoryTab::filterWithoutCriteria()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, statement);
+    QFETCH(int, probeRow);
+    QFETCH(double, probeValue);
+    Fixture f(code);
+    QCOMPARE(f.c.noCriteriaStatement, statement);
+    f.part("Běžný", probeRow, 5);
+    f.part("Nezadaný", probeRow, -10);
+    f.part("Sonda", probeRow, probeValue);
+    f.part("Sonda jiného druhu", probeRow, probeValue, {}, true);
+    f.start();
+
+    // Neither the sub-type nor the boxes are consulted, not even boxes
+    // holding no number.
+    for (int r = 0; r < f.c.filterRows().size(); ++r)
+        f.from(r)->setText("abc");
+    BoxRecorder boxes;
+    f.press("btnTridit");
+    QCOMPARE(sorted(f.names()), sorted({"Sonda", "Sonda jiného druhu"}));
+    QCOMPARE(boxes.texts(), QStringList{});
+
+    f.db.exec(QString("DELETE FROM %1 WHERE Nazev_soucastky LIKE 'Sonda%'").arg(f.c.table));
+    f.press("btnTridit");
+    QCOMPARE(f.names(), QStringList{});
+}
+
+void TestCategoryTab::filterRefusesBadBounds_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("inTo");
+    for (const TabCase &t : tabCases()) {
+        QTest::addRow("%s letters", qPrintable(t.code)) << t.code << "abc" << false;
+        QTest::addRow("%s empty box", qPrintable(t.code)) << t.code << "" << true;
+        QTest::addRow("%s two commas", qPrintable(t.code)) << t.code << "1,2,3" << true;
+    }
+}
+
+void TestCategoryTab::filterRefusesBadBounds()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, text);
+    QFETCH(bool, inTo);
+    Fixture f(code);
+    const int last = int(f.c.filterRows().size()) - 1;
+    f.part("První", last, 1, "popis");
+    f.part("Druhý", last, 2);
+    f.start();
+    f.popis()->setChecked(true);
+    f.click("První");
+    QCOMPARE(f.memo()->toPlainText(), "popis");
+
+    // The first row is a good criterion; the refused bound is the last row's.
+    f.tick(0)->setChecked(true);
+    f.tick(last)->setChecked(true);
+    f.from(last)->setText(inTo ? "0" : text);
+    f.to(last)->setText(inTo ? text : "10");
+    BoxRecorder boxes;
+    f.press("btnTridit");
+    QCOMPARE(boxes.boxes().size(), 1);
+    const SeenBox box = boxes.boxes().first();
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    const QString caption = f.c.filterRows()[last].caption;
+    QVERIFY2(box.text.contains("„" + caption + "“"), qPrintable(box.text));
+    QVERIFY2(box.text.contains(inTo ? "„Do:“" : "„Od:“"), qPrintable(box.text));
+    if (!text.isEmpty())
+        QVERIFY2(box.text.contains("„" + text + "“"), qPrintable(box.text));
+    QCOMPARE(f.names(), (QStringList{"První", "Druhý"}));
+    QCOMPARE(f.selected(), "První");
+    QCOMPARE(f.memo()->toPlainText(), QString());
+}
+
+void TestCategoryTab::descriptionRules()
+{
+    QFETCH(QString, code);
+    Fixture f(code);
+    f.part("Dvouřádkový", 0, 1, "první řádek\ndruhý řádek");
+    f.part("O'Brien", 0, 1, "s 'apostrofem'");
+    f.part("Windows", 0, 1, "řádek\r\nřádek");
+    f.part("Bez popisu");
+    f.part("o'brien", 0, 1, "malými písmeny");
+    f.start();
+
+    // Ticked, no selection: nothing changes.
+    f.popis()->setChecked(true);
+    f.w<CategoryTab>(QString("TabSheet%1").arg(f.n()))->nameSelected();
+    QCOMPARE(f.memo()->toPlainText(), QString());
+
+    f.click("Dvouřádkový");
+    QCOMPARE(f.memo()->toPlainText(), "první řádek\ndruhý řádek");
+    QCOMPARE(f.memo()->document()->blockCount(), 2);
+
+    // The keyboard moves the selection as well.
+    f.list()->setFocus();
+    QTest::keyClick(f.list(), Qt::Key_Down);
+    QCOMPARE(f.selected(), "O'Brien");
+    QCOMPARE(f.memo()->toPlainText(), "s 'apostrofem'");
+    QTest::keyClick(f.list(), Qt::Key_Down);
+    QCOMPARE(f.memo()->document()->blockCount(), 2);
+    QCOMPARE(f.memo()->document()->findBlockByNumber(1).text(), "řádek");
+    QTest::keyClick(f.list(), Qt::Key_Down);
+    QCOMPARE(f.memo()->toPlainText(), QString());
+    QTest::keyClick(f.list(), Qt::Key_Down);
+    QCOMPARE(f.memo()->toPlainText(), "malými písmeny");
+
+    // Deselecting the name (Ctrl+click) leaves the memo as it is.
+    f.click("o'brien", Qt::ControlModifier);
+    QCOMPARE(f.selected(), QString());
+    QCOMPARE(f.memo()->toPlainText(), "malými písmeny");
+
+    // Unticked: every selection empties the memo, whatever the name.
+    f.click("O'Brien");
+    f.popis()->setChecked(false);
+    QCOMPARE(f.memo()->toPlainText(), "s 'apostrofem'");
+    f.click("Dvouřádkový");
+    QCOMPARE(f.memo()->toPlainText(), QString());
+
+    // Ticking shows nothing until the next selection; clicking the name that
+    // is already selected is such a selection.
+    f.popis()->setChecked(true);
+    QCOMPARE(f.memo()->toPlainText(), QString());
+    f.click("Dvouřádkový");
+    QCOMPARE(f.selected(), "Dvouřádkový");
+    QCOMPARE(f.memo()->toPlainText(), "první řádek\ndruhý řádek");
+
+    // Giving the list the focus selects nothing and runs nothing.
+    f.popis()->setChecked(false);
+    f.press("btnNacti");
+    f.popis()->setFocus(Qt::OtherFocusReason);
+    f.memo()->setPlainText("zůstává");
+    f.list()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(f.list()->hasFocus());
+    QCOMPARE(f.selected(), QString());
+    QCOMPARE(f.memo()->toPlainText(), "zůstává");
+}
+
+void TestCategoryTab::deleteConfirmed()
+{
+    QFETCH(QString, code);
+    Fixture f(code);
+    f.part("A", 0, 5);
+    f.part("O'Neil", 0, 5, "bude smazán");
+    f.part("B", 0, 50);
+    f.part("Jiný druh", 0, 5, {}, true);
+    f.start();
+
+    f.filterRow(0, "0", "10");
+    QCOMPARE(f.names(), (QStringList{"A", "O'Neil"}));
+    f.popis()->setChecked(true);
+    f.click("O'Neil");
+    QCOMPARE(f.memo()->toPlainText(), "bude smazán");
+
+    auto seen = answerNextBox(QMessageBox::Yes);
+    f.press("btnSmaz");
+    QVERIFY(seen->shown);
+    QCOMPARE(seen->title, "Confirm");
+    QCOMPARE(seen->text, "Opravdu chcete součástku O'Neil odstranit?");
+    QCOMPARE(seen->icon, QMessageBox::Question);
+    QCOMPARE(seen->buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(seen->defaultButton, QMessageBox::Yes);
+
+    QVERIFY(!f.db.allNames(f.c).contains("O'Neil"));
+    QCOMPARE(f.db.count(f.c), 3);
+    QCOMPARE(f.names(), (QStringList{"A", "B"}));
+    QCOMPARE(f.selected(), QString());
+    QCOMPARE(f.memo()->toPlainText(), QString());
+}
+
+void TestCategoryTab::deleteDeclined_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("refills");
+    for (const TabCase &t : tabCases()) {
+        const bool refills = t.code == "BT";
+        QTest::addRow("%s No", qPrintable(t.code)) << t.code << QMessageBox::No << refills;
+        QTest::addRow("%s Esc", qPrintable(t.code)) << t.code << QMessageBox::NoButton << refills;
+    }
+}
+
+void TestCategoryTab::deleteDeclined()
+{
+    QFETCH(QString, code);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, refills);
+    Fixture f(code);
+    f.part("A", 0, 5, "zůstane");
+    f.part("B", 0, 50);
+    f.start();
+
+    f.filterRow(0, "0", "10");
+    f.popis()->setChecked(true);
+    f.click("A");
+    QCOMPARE(f.memo()->toPlainText(), "zůstane");
+
+    auto seen = answerNextBox(answer);
+    f.press("btnSmaz");
+    QVERIFY(seen->shown);
+    QCOMPARE(seen->text, "Opravdu chcete součástku A odstranit?");
+    QCOMPARE(f.db.count(f.c), 2);
+    if (refills) {
+        QCOMPARE(f.names(), (QStringList{"A", "B"}));
+        QCOMPARE(f.selected(), QString());
+        QCOMPARE(f.memo()->toPlainText(), QString());
+    } else {
+        QCOMPARE(f.names(), QStringList{"A"});
+        QCOMPARE(f.selected(), "A");
+        QCOMPARE(f.memo()->toPlainText(), "zůstane");
+    }
+}
+
+void TestCategoryTab::deleteWithoutSelectionAsksNothing()
+{
+    QFETCH(QString, code);
+    Fixture f(code);
+    f.part("A");
+    f.start();
+    f.memo()->setPlainText("text");
+    BoxRecorder boxes(QMessageBox::Yes);
+    f.press("btnSmaz");
+    QTest::qWait(50);
+    QCOMPARE(boxes.boxes().size(), 0);
+    QCOMPARE(f.db.count(f.c), 1);
+    QCOMPARE(f.names(), QStringList{"A"});
+    QCOMPARE(f.memo()->toPlainText(), "text");
+}
+
+void TestCategoryTab::deleteNameAlreadyGone()
+{
+    QFETCH(QString, code);
+    Fixture f(code);
+    f.part("A");
+    f.part("Zmizelý");
+    f.start();
+    f.click("Zmizelý");
+    f.db.exec(QString("DELETE FROM %1 WHERE Nazev_soucastky = 'Zmizelý'").arg(f.c.table));
+
+    BoxRecorder boxes(QMessageBox::Yes);
+    f.press("btnSmaz");
+    QTRY_COMPARE(boxes.boxes().size(), 1);
+    QTest::qWait(50);
+    QCOMPARE(boxes.texts(), QStringList{"Opravdu chcete součástku Zmizelý odstranit?"});
+    QCOMPARE(f.names(), QStringList{"A"});
+    QCOMPARE(f.db.count(f.c), 1);
+}
+
+void TestCategoryTab::confirmationShowsNameAsPlainText()
+{
+    Fixture f("UT");
+    f.part("<b>Tučný</b> & spol.");
+    f.start();
+    f.click("<b>Tučný</b> & spol.");
+
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(QApplication::activeModalWidget());
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        auto *label = box->findChild<QLabel *>("qt_msgbox_label");
+        QVERIFY(label);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        shown = label->text();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    f.press("btnSmaz");
+    QCOMPARE(shown, "Opravdu chcete součástku <b>Tučný</b> & spol. odstranit?");
+    QCOMPARE(f.db.count(f.c), 1);
+}
+
+void TestCategoryTab::engineErrorsAreShownAndKeepTheList()
+{
+    QFETCH(QString, code);
+    Fixture f(code);
+    f.part("A", 0, 1, "popis A");
+    f.part("B");
+    f.start();
+    f.popis()->setChecked(true);
+    f.click("A");
+    f.db.dropTable(f.c);
+
+    auto expectOneError = [&](BoxRecorder &boxes) {
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes().first().icon, QMessageBox::Critical);
+        QVERIFY2(boxes.texts().first().contains(f.c.table), qPrintable(boxes.texts().first()));
+        QCOMPARE(f.names(), (QStringList{"A", "B"}));
+    };
+    {
+        // The description lookup fails: the memo keeps its text.
+        BoxRecorder boxes;
+        f.click("B");
+        expectOneError(boxes);
+        QCOMPARE(f.memo()->toPlainText(), "popis A");
+    }
+    {
+        // Deleting fails: the list and the memo stay as they were.
+        BoxRecorder boxes(QMessageBox::Yes);
+        f.press("btnSmaz");
+        QTRY_COMPARE(boxes.boxes().size(), 2);
+        QCOMPARE(boxes.boxes().first().title, "Confirm");
+        QCOMPARE(boxes.boxes().last().icon, QMessageBox::Critical);
+        QCOMPARE(f.names(), (QStringList{"A", "B"}));
+        QCOMPARE(f.selected(), "B");
+        QCOMPARE(f.memo()->toPlainText(), "popis A");
+    }
+    {
+        BoxRecorder boxes;
+        f.w<QComboBox>(f.tc.otherSelector)->setCurrentIndex(f.tc.otherIndex);
+        expectOneError(boxes);
+        QCOMPARE(f.memo()->toPlainText(), "popis A");
+    }
+    {
+        // "Třídit" and "Načíst" have emptied the memo before they fail.
+        BoxRecorder boxes;
+        f.filterRow(0, "0", "10");
+        expectOneError(boxes);
+        QCOMPARE(f.memo()->toPlainText(), QString());
+    }
+    {
+        f.memo()->setPlainText("x");
+        BoxRecorder boxes;
+        f.press("btnNacti");
+        expectOneError(boxes);
+        QCOMPARE(f.memo()->toPlainText(), QString());
+    }
+}
+
+QTEST_MAIN(TestCategoryTab)
+#include "tst_categorytab.moc"

@@ -1,0 +1,262 @@
+// Datasheets and help documents: the paths the main window hands to the
+// desktop's opener. The opener is intercepted with Qt's own URL handler for
+// the "file" scheme, which QDesktopServices consults before the platform.
+
+#include "catalogue.h"
+#include "documents.h"
+#include "mainwindow.h"
+#include "messageboxes.h"
+#include "testcatalogue.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+using namespace partanex;
+using partanex::test::BoxRecorder;
+using partanex::test::TestCatalogue;
+
+class Opener : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+    QStringList paths() const
+    {
+        QStringList result;
+        for (const QUrl &u : urls)
+            result << (u.isLocalFile() ? u.toLocalFile() : "not a local file: " + u.toString());
+        return result;
+    }
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+namespace {
+
+struct Fixture {
+    TestCatalogue db;
+    QTemporaryDir documents;
+    std::unique_ptr<Catalogue> catalogue;
+    std::unique_ptr<MainWindow> window;
+
+    void start(const QString &folder)
+    {
+        catalogue = std::make_unique<Catalogue>(db.config());
+        window = std::make_unique<MainWindow>(*catalogue, folder);
+        window->formCreate();
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+    void showTab(int index) { window->findChild<QTabWidget *>("PageControl1")->setCurrentIndex(index); }
+    QListView *list(const Category &c) const
+    {
+        return window->findChild<QListView *>("DBListBox" + QString::number(c.index() + 1));
+    }
+    void select(const Category &c, const QString &name)
+    {
+        QListView *l = list(c);
+        const QModelIndexList hits = l->model()->match(l->model()->index(0, 0), Qt::DisplayRole, name, 1,
+                                                       Qt::MatchExactly);
+        QVERIFY2(!hits.isEmpty(), qPrintable(name));
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualRect(hits.first()).center());
+    }
+    void pressDatasheet(const Category &c)
+    {
+        QTest::mouseClick(window->findChild<QPushButton *>("btnZobrazPdf" + c.code), Qt::LeftButton);
+    }
+};
+
+QStringList subType(const Category &c)
+{
+    if (c.subTypeColumn())
+        return {c.selectors.first().items.first()};
+    QStringList flags;
+    for (const Selector &s : c.selectors)
+        flags << s.items[s.initialIndex];
+    return flags;
+}
+
+} // namespace
+
+class TestDocuments : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QDesktopServices::setUrlHandler("file", &m_opener, "open"); }
+    void cleanup()
+    {
+        QDesktopServices::unsetUrlHandler("file");
+        m_opener.urls.clear();
+    }
+
+    void datasheetPaths_data();
+    void datasheetPaths();
+    void traversalNamesOpenNothing_data();
+    void traversalNamesOpenNothing();
+    void helpDocuments_data();
+    void helpDocuments();
+    void helpThroughTheMenu();
+    void defaultFolderIsTheExecutables();
+
+private:
+    Opener m_opener;
+};
+
+void TestDocuments::datasheetPaths_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("piece");
+    QTest::newRow("BT") << "BT" << "/Datasheety/Bipolární tranzistory/";
+    QTest::newRow("UT") << "UT" << "/Datasheety/Unipolární tranzistory/";
+    QTest::newRow("OA") << "OA" << "/Datasheety/Operační zesilovače/";
+    QTest::newRow("CFOA") << "CFOA" << "/Datasheety/CFOA/";
+    QTest::newRow("TA") << "TA" << "/Datasheety/OTA/";
+}
+
+void TestDocuments::datasheetPaths()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, piece);
+    const Category &c = category(code);
+    Fixture f;
+    const QStringList names{"2N3055", "Žluťoučký kůň č. 5 (SMD) #1 100%", "O'Hara; rm -rf x", ".."};
+    for (const QString &name : names)
+        f.db.addPart(c, name, subType(c));
+    f.start(f.documents.path());
+    f.showTab(c.index());
+
+    // Nothing selected: nothing opens.
+    BoxRecorder boxes;
+    f.pressDatasheet(c);
+    QCOMPARE(m_opener.urls.size(), 0);
+
+    QStringList expected;
+    for (const QString &name : names) {
+        f.select(c, name);
+        f.pressDatasheet(c);
+        expected << f.documents.path() + piece + name + ".pdf";
+    }
+    // Asking again asks the opener again.
+    f.pressDatasheet(c);
+    expected << expected.last();
+    QCOMPARE(m_opener.paths(), expected);
+    QCOMPARE(boxes.texts(), QStringList{});
+}
+
+void TestDocuments::traversalNamesOpenNothing_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    for (const Category &c : categories()) {
+        QTest::addRow("%s up two", qPrintable(c.code)) << c.code << "../../x";
+        QTest::addRow("%s into a sibling", qPrintable(c.code)) << c.code << "../CFOA2/x";
+        QTest::addRow("%s down and up", qPrintable(c.code)) << c.code << "a/../../../Help/BT";
+    }
+}
+
+void TestDocuments::traversalNamesOpenNothing()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    const Category &c = category(code);
+    Fixture f;
+    f.db.addPart(c, name, subType(c));
+    f.start(f.documents.path());
+    f.showTab(c.index());
+    f.select(c, name);
+    BoxRecorder boxes;
+    f.pressDatasheet(c);
+    QTest::qWait(20);
+    QCOMPARE(m_opener.urls.size(), 0);
+    QCOMPARE(boxes.texts(), QStringList{});
+    QCOMPARE(documents::datasheetPath(f.documents.path(), c, name), QString());
+}
+
+void TestDocuments::helpDocuments_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("piece");
+    QTest::newRow("BT") << "BT_napoveda" << "Bipolární tranzistory" << "/Help/BT.pdf";
+    QTest::newRow("UT") << "UT_napoveda" << "Unipolární tranzistory" << "/Help/UT.pdf";
+    QTest::newRow("OA") << "OA_napoveda" << "Operační zesilovače" << "/Help/OA.pdf";
+    QTest::newRow("CFOA") << "CFOA_napoveda" << "CFOA" << "/Help/CFOA.pdf";
+    QTest::newRow("TA") << "TA_napoveda" << "Transadmitanční zesilovače" << "/Help/OTA.pdf";
+}
+
+void TestDocuments::helpDocuments()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, caption);
+    QFETCH(QString, piece);
+    Fixture f;
+    for (const Category &c : categories())
+        f.db.addPart(c, "Součástka", subType(c));
+    f.start(f.documents.path());
+    auto *action = f.window->findChild<QAction *>(item);
+    QVERIFY(action);
+    QCOMPARE(action->text(), caption);
+
+    // Whatever tab is shown, with or without a selected name.
+    const QString expected = f.documents.path() + piece;
+    for (const Category &c : categories()) {
+        f.showTab(c.index());
+        action->trigger();
+        f.select(c, "Součástka");
+        action->trigger();
+    }
+    QCOMPARE(m_opener.paths(), QStringList(10, expected));
+}
+
+void TestDocuments::helpThroughTheMenu()
+{
+    Fixture f;
+    f.start(f.documents.path());
+    f.showTab(2);
+
+    // &Nápověda, Popis parametrů, Transadmitanční zesilovače: as a user
+    // would pick them with the mouse.
+    QMenuBar *bar = f.window->menuBar();
+    auto *help = f.window->findChild<QMenu *>("Napoveda");
+    auto *parameters = f.window->findChild<QMenu *>("Popis_parametru");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(help->menuAction()).center());
+    QTRY_VERIFY(help->isVisible());
+    QTest::mouseClick(help, Qt::LeftButton, {}, help->actionGeometry(parameters->menuAction()).center());
+    QTRY_VERIFY(parameters->isVisible());
+    auto *item = f.window->findChild<QAction *>("TA_napoveda");
+    QTest::mouseClick(parameters, Qt::LeftButton, {}, parameters->actionGeometry(item).center());
+    QTRY_COMPARE(m_opener.paths(), QStringList{f.documents.path() + "/Help/OTA.pdf"});
+}
+
+void TestDocuments::defaultFolderIsTheExecutables()
+{
+    // Started from elsewhere, with no folder given: the documents are those
+    // beside the executable.
+    QTemporaryDir elsewhere;
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+    Fixture f;
+    const Category &bt = category("BT");
+    f.db.addPart(bt, "BC 547", {"NPN"});
+    f.start({});
+    f.select(bt, "BC 547");
+    f.pressDatasheet(bt);
+    f.window->findChild<QAction *>("BT_napoveda")->trigger();
+    QDir::setCurrent(before);
+    const QString exeFolder = QCoreApplication::applicationDirPath();
+    QCOMPARE(m_opener.paths(), (QStringList{exeFolder + "/Datasheety/Bipolární tranzistory/BC 547.pdf",
+                                            exeFolder + "/Help/BT.pdf"}));
+}
+
+QTEST_MAIN(TestDocuments)
+#include "tst_documents.moc"
