@@ -8,44 +8,16 @@
 #include "storeerror.h"
 
 #include <QPushButton>
-#include <QShowEvent>
-#include <QVBoxLayout>
 
 namespace partanex {
 
 AddDialog::AddDialog(const Category &category, Catalogue &catalogue, CategoryTab &tab, QWidget *parent)
-    : QDialog(parent), m_category(category), m_catalogue(catalogue), m_tab(tab)
+    : ComponentDialog(category, catalogue, tab, category.addDialog.objectName, QStringLiteral("Nová součástka"),
+                      {category.addDialog.comboName, QStringLiteral("btnPridej") + category.code,
+                       QStringLiteral("Přidat")},
+                      category.addDialog.konec, category.addDialog.clientSize, parent)
 {
-    const AddDialogSpec &setup = category.addDialog;
-    setObjectName(setup.objectName);
-    setWindowTitle(QStringLiteral("Nová součástka"));
-    setModal(false);
-
-    m_form = new ComponentForm(
-        category, {setup.comboName, QStringLiteral("btnPridej") + category.code, QStringLiteral("Přidat")}, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_form);
     connect(m_form->saveButton(), &QPushButton::clicked, this, &AddDialog::addClicked);
-    connect(m_form->konecButton(), &QPushButton::clicked, this, &AddDialog::konecClicked);
-
-    // A single border: the size does not change, and is at least the
-    // category's usual client area.
-    setFixedSize(sizeHint().expandedTo(setup.clientSize));
-}
-
-void AddDialog::showAndRaise()
-{
-    show();
-    raise();
-    activateWindow();
-}
-
-void AddDialog::showEvent(QShowEvent *event)
-{
-    // A spontaneous show (restored by the window system) is no opening.
-    if (!event->spontaneous())
-        formShow();
-    QDialog::showEvent(event);
 }
 
 void AddDialog::formShow()
@@ -103,15 +75,6 @@ void AddDialog::addClicked()
         }
         m_tab.clearMemo();
     });
-}
-
-void AddDialog::konecClicked()
-{
-    const KonecRule &rule = m_category.addDialog.konec;
-    if (rule.hideFirst)
-        hide();
-    m_form->clearFor(rule);
-    hide();
 }
 
 } // namespace partanex

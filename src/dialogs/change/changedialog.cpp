@@ -7,41 +7,16 @@
 #include "statements.h"
 
 #include <QPushButton>
-#include <QShowEvent>
-#include <QVBoxLayout>
 
 namespace partanex {
 
 ChangeDialog::ChangeDialog(const Category &category, Catalogue &catalogue, CategoryTab &tab, QWidget *parent)
-    : QDialog(parent), m_category(category), m_catalogue(catalogue), m_tab(tab)
+    : ComponentDialog(category, catalogue, tab, category.changeDialog.objectName, QStringLiteral("Změnit součástku"),
+                      {category.changeDialog.comboName, category.changeDialog.saveButtonName,
+                       QStringLiteral("Změnit")},
+                      category.changeDialog.konec, category.changeDialog.clientSize, parent)
 {
-    const ChangeDialogSpec &setup = category.changeDialog;
-    setObjectName(setup.objectName);
-    setWindowTitle(QStringLiteral("Změnit součástku"));
-    setModal(false);
-
-    m_form = new ComponentForm(category, {setup.comboName, setup.saveButtonName, QStringLiteral("Změnit")}, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_form);
     connect(m_form->saveButton(), &QPushButton::clicked, this, &ChangeDialog::saveClicked);
-    connect(m_form->konecButton(), &QPushButton::clicked, this, &ChangeDialog::konecClicked);
-
-    setFixedSize(sizeHint().expandedTo(setup.clientSize));
-}
-
-void ChangeDialog::showAndRaise()
-{
-    show();
-    raise();
-    activateWindow();
-}
-
-void ChangeDialog::showEvent(QShowEvent *event)
-{
-    // Only an opening loads; a window restored by the window system does not.
-    if (!event->spontaneous())
-        formShow();
-    QDialog::showEvent(event);
 }
 
 void ChangeDialog::formShow()
@@ -82,15 +57,6 @@ void ChangeDialog::saveClicked()
         // edited since the load: a name that no row bears changes nothing.
         m_catalogue.execute(m_category, statements::update(m_category, values, m_form->name()));
     });
-}
-
-void ChangeDialog::konecClicked()
-{
-    const KonecRule &rule = m_category.changeDialog.konec;
-    if (rule.hideFirst)
-        hide();
-    m_form->clearFor(rule);
-    hide();
 }
 
 } // namespace partanex
