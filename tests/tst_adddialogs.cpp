@@ -1,16 +1,23 @@
 #include "appdriver.h"
+#include "pgtestserver.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStringListModel>
 #include <QTabWidget>
+#include <QThread>
 #include <QtTest>
+
+#include <future>
 
 using namespace partanex;
 using namespace partanex::test;
@@ -52,6 +59,69 @@ void tickRequired(QWidget *dialog, const Category &c)
 void addCodes()
 {
     QTest::addColumn<QString>("code");
+}
+
+// Another program on the same PostgreSQL catalogue, on a thread and a
+// connection of its own: it adds `name` in a transaction that it keeps open
+// until some session waits for that row, which is the dialog's insert once
+// it has passed its own duplicate check, and then commits. Returns when the
+// row is added but not yet committed; the future gives the program's error,
+// empty when it committed.
+std::future<QString> addWhenAnotherInsertWaits(const QString &database, const Category &c, const QString &name)
+{
+    auto added = std::make_shared<std::promise<void>>();
+    std::future<void> addedYet = added->get_future();
+    std::future<QString> outcome = std::async(std::launch::async, [database, &c, name, added] {
+        const QString connection = "other-program";
+        QString error;
+        {
+            QSqlDatabase db;
+            try {
+                db = PgTestServer::instance().connect(connection, database);
+            } catch (const std::exception &e) {
+                error = e.what();
+            }
+            QSqlQuery q(db);
+            const auto run = [&](const QString &sql, const QVariantList &values = {}) {
+                if (!error.isEmpty())
+                    return false;
+                // Qt prepares through SQL PREPARE, which takes no BEGIN.
+                bool ok = values.isEmpty() ? q.exec(sql) : q.prepare(sql);
+                for (const QVariant &v : values)
+                    q.addBindValue(v);
+                if (ok && !values.isEmpty())
+                    ok = q.exec();
+                if (!ok)
+                    error = sql + ": " + q.lastError().text();
+                return error.isEmpty();
+            };
+            run("BEGIN");
+            run(QString("INSERT INTO %1 (Nazev_soucastky, Popis) VALUES (?, ?)").arg(c.table),
+                {name, "jiný program"});
+            added->set_value();
+            // pg_locks is read live, even inside this transaction.
+            bool waitedFor = false;
+            QElapsedTimer clock;
+            clock.start();
+            while (!waitedFor && error.isEmpty() && clock.elapsed() < 4000) {
+                if (run("SELECT count(*) FROM pg_locks l "
+                        "WHERE NOT l.granted AND pg_backend_pid() = ANY (pg_blocking_pids(l.pid))")
+                    && q.next() && q.value(0).toInt() > 0)
+                    waitedFor = true;
+                else
+                    QThread::msleep(20);
+            }
+            if (error.isEmpty() && !waitedFor)
+                error = "no other insert waited for the row";
+            if (error.isEmpty())
+                run("COMMIT");
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+        return error;
+    });
+    addedYet.wait();
+    return outcome;
 }
 
 } // namespace
@@ -500,23 +570,39 @@ void TestAddDialogs::duplicateAddedByAnotherProgram()
     const Category &c = category(code);
     App app;
     app.start();
-    // Another program adds the same name between the dialog's duplicate
-    // check and its insert.
-    app.db.exec(QString("CREATE TRIGGER other_program BEFORE INSERT ON %1 "
-                        "BEGIN INSERT INTO %1 (Nazev_soucastky) VALUES (NEW.Nazev_soucastky); END")
-                    .arg(c.table));
     AddDialog *dialog = app.addDialog(c);
     app.pressAdd(c);
     tickRequired(dialog, c);
     type(dialog, edit(c, 1), "R1");
     app.mainMemo(c)->setPlainText("popis");
 
+    // Another program adds the same name between the dialog's duplicate
+    // check and its insert. On PostgreSQL it is a real second connection,
+    // and its row stays. SQLite lets a waiting writer in only after a busy
+    // timeout that cannot be watched from outside, so there a trigger adds
+    // the row within the dialog's own insert, and goes with it.
+    std::future<QString> otherProgram;
+    if (app.db.isPostgreSQL()) {
+        otherProgram = addWhenAnotherInsertWaits(app.db.databaseName(), c, "R1");
+    } else {
+        app.db.exec(QString("CREATE TRIGGER other_program BEFORE INSERT ON %1 "
+                            "BEGIN INSERT INTO %1 (Nazev_soucastky) VALUES (NEW.Nazev_soucastky); END")
+                        .arg(c.table));
+    }
+
     const QList<SeenBox> boxes = press(dialog, "btnPridej" + code);
 
+    if (otherProgram.valid())
+        QCOMPARE(otherProgram.get(), QString());
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes[0].text.contains("R1") && boxes[0].text.contains("Nic nebylo zapsáno"), qPrintable(boxes[0].text));
     QCOMPARE(boxes[0].icon, QMessageBox::NoIcon);
-    QCOMPARE(app.db.count(c), 0);
+    if (app.db.isPostgreSQL()) {
+        QCOMPARE(app.db.allNames(c), QStringList{"R1"});
+        QCOMPARE(app.db.rows(c)[0].value(DescriptionColumn).toString(), QString("jiný program"));
+    } else {
+        QCOMPARE(app.db.count(c), 0);
+    }
     QVERIFY(app.listed(c).isEmpty());
     QVERIFY(app.mainMemo(c)->toPlainText().isEmpty());
     QCOMPARE(child<QLineEdit>(dialog, edit(c, 1))->text(), QString("R1"));

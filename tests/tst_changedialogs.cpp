@@ -280,7 +280,7 @@ void TestChangeDialogs::editedValuesAreStored()
     addListedPart(app, c, "K1", {1, 2, 3, 4, 5});
     addListedPart(app, c, "K2", {6, 7, 8, 9, 10});
     app.start();
-    const QList<QVariantMap> before = app.db.rows(c);
+    const QMap<QString, QVariantMap> before = app.db.rowsByName(c);
     const QStringList listBefore = app.listed(c);
     ChangeDialog *dialog = openOn(app, c, "K1");
 
@@ -308,9 +308,10 @@ void TestChangeDialogs::editedValuesAreStored()
 
     QCOMPARE(press(dialog, saveButton(c)).size(), 0);
 
-    const QList<QVariantMap> after = app.db.rows(c);
-    QCOMPARE(after[1], before[1]);
-    const QVariantMap &row = after[0];
+    const QMap<QString, QVariantMap> after = app.db.rowsByName(c);
+    QCOMPARE(after.keys(), before.keys());
+    QCOMPARE(after["K2"], before["K2"]);
+    const QVariantMap &row = after["K1"];
     QCOMPARE(row.value(NameColumn).toString(), QString("K1"));
     const QList<Column> numbers = c.columnsOf(ColumnKind::Number);
     QCOMPARE(row.value(numbers[0].name).toDouble(), -10.0);

@@ -71,6 +71,7 @@ private slots:
     void initTestCase();
     void stoppedServer();
     void restartedServer();
+    void failureInTransactionIsNoLoss();
 };
 
 void TestPgServerLoss::initTestCase()
@@ -130,6 +131,38 @@ void TestPgServerLoss::restartedServer()
     QCOMPARE(catalogue.names(oa, statements::defaultList(oa, {4, 0})), QStringList{"TL071"});
     QCOMPARE(catalogue.execute(oa, statements::remove(oa, "TL071")), 1);
     QVERIFY(catalogue.names(oa, statements::defaultList(oa, {4, 0})).isEmpty());
+}
+
+void TestPgServerLoss::failureInTransactionIsNoLoss()
+{
+    // After a failed statement the server refuses everything but a rollback
+    // until the transaction ends, the probe for a dead connection included.
+    // That is the statement's own error on a live connection, which must stay
+    // open so that the caller can roll back.
+    TestCatalogue db(TestCatalogue::Engine::PostgreSQL);
+    const Category &ut = category("UT");
+    const QVariantList j310{"J310", 25.0, 0.06, 0.35, "JFET", "N-FET"};
+    Catalogue catalogue(db.config());
+    QCOMPARE(catalogue.execute(ut, statements::insert(ut, j310)), 1);
+    QSqlDatabase connection = catalogue.database(ut);
+    QVERIFY(connection.transaction());
+    QCOMPARE(catalogue.execute(ut, statements::remove(ut, "J310")), 1);
+
+    StoreError::Kind kind = StoreError::Kind::Other;
+    QString message;
+    try {
+        catalogue.execute(ut, statements::insert(ut, j310));
+        catalogue.execute(ut, statements::insert(ut, j310));
+    } catch (const StoreError &e) {
+        kind = e.kind();
+        message = e.message();
+    }
+    QVERIFY2(kind == StoreError::Kind::UniqueViolation, qPrintable(message));
+    QVERIFY2(!message.contains(QStringLiteral("přerušeno")), qPrintable(message));
+    QVERIFY(connection.isOpen());
+    QVERIFY(connection.rollback());
+    QCOMPARE(db.allNames(ut), QStringList{"J310"});
+    QCOMPARE(catalogue.names(ut, statements::defaultList(ut, {0})), QStringList{"J310"});
 }
 
 QTEST_MAIN(TestPgServerLoss)

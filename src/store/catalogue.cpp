@@ -125,6 +125,11 @@ void Catalogue::closeIfLost(const Category &c, const QSqlError &error)
         QSqlQuery probe(db);
         if (probe.exec(QStringLiteral("SELECT 1")))
             return;
+        // Inside a transaction that a failed statement has spoilt the server
+        // refuses the probe too, which is an answer: the connection lives and
+        // the caller still has to roll back on it.
+        if (probe.lastError().nativeErrorCode() == QStringLiteral("25P02"))
+            return;
     }
     db.close();
     throw StoreError(QStringLiteral("Spojení s databází u aliasu „%1“ (tabulka %2) bylo přerušeno: "

@@ -184,6 +184,14 @@ QList<QVariantMap> TestCatalogue::rows(const Category &c)
     return result;
 }
 
+QMap<QString, QVariantMap> TestCatalogue::rowsByName(const Category &c)
+{
+    QMap<QString, QVariantMap> byName;
+    for (const QVariantMap &row : rows(c))
+        byName.insert(row.value(NameColumn).toString(), row);
+    return byName;
+}
+
 QStringList TestCatalogue::allNames(const Category &c)
 {
     QStringList names;

@@ -3,6 +3,7 @@
 #include "aliases.h"
 #include "category.h"
 
+#include <QMap>
 #include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
@@ -52,7 +53,11 @@ public:
     // of a write would, until releaseLock().
     void lockForWriting(const Category &c);
     void releaseLock();
+    // Every row, in the order the engine returns them: SQLite keeps insertion
+    // order, PostgreSQL moves a changed row to the end.
     QList<QVariantMap> rows(const Category &c);
+    // The same rows by name, for comparisons that must not depend on order.
+    QMap<QString, QVariantMap> rowsByName(const Category &c);
     QStringList allNames(const Category &c);
     int count(const Category &c);
 
