@@ -24,22 +24,9 @@ using namespace partanex::test;
 
 namespace {
 
-const QString NameMissing = "Nezadali jste název součástky.";
-const QString UsageMissing = "Nevybrali jste žádnou kategorii použití.";
-const QString SupplyMissing = "Nevybrali jste typ napájení.";
 QString duplicate(const QString &name)
 {
     return "Součástka " + name + " je již v databázi obsažena";
-}
-
-QString edit(const Category &c, int number)
-{
-    return QString("Edit%1%2").arg(number).arg(c.code);
-}
-
-int parameterCount(const Category &c)
-{
-    return int(c.columnsOf(ColumnKind::Number).size());
 }
 
 // Ticks what the flag checks ask for, so that only the name matters.

@@ -12,19 +12,6 @@ using namespace partanex::test;
 
 namespace {
 
-const QString NameMissing = "Nezadali jste název součástky.";
-const QString UsageMissing = "Nevybrali jste žádnou kategorii použití.";
-const QString SupplyMissing = "Nevybrali jste typ napájení.";
-
-QString edit(const Category &c, int number)
-{
-    return QString("Edit%1%2").arg(number).arg(c.code);
-}
-
-int parameterCount(const Category &c)
-{
-    return int(c.columnsOf(ColumnKind::Number).size());
-}
 
 QString memoName(const Category &c)
 {

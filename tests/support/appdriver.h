@@ -24,6 +24,22 @@
 
 namespace partanex::test {
 
+// The dialogs' refusals as the user reads them.
+inline const QString NameMissing = QStringLiteral("Nezadali jste název součástky.");
+inline const QString UsageMissing = QStringLiteral("Nevybrali jste žádnou kategorii použití.");
+inline const QString SupplyMissing = QStringLiteral("Nevybrali jste typ napájení.");
+
+// Edit<number><code>: the name box is 1, the parameter boxes follow.
+inline QString edit(const Category &c, int number)
+{
+    return QStringLiteral("Edit%1%2").arg(number).arg(c.code);
+}
+
+inline int parameterCount(const Category &c)
+{
+    return int(c.columnsOf(ColumnKind::Number).size());
+}
+
 // The control of that name under `parent`; a missing one ends the test run,
 // since every later step would be meaningless.
 template <typename T>
