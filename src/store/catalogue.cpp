@@ -186,6 +186,13 @@ int Catalogue::execute(const Category &c, const Statement &s)
     return q.numRowsAffected();
 }
 
+void Catalogue::executeDefinition(const Category &c, const QString &sql)
+{
+    QSqlQuery q(database(c));
+    if (!q.exec(sql))
+        fail(c, q.lastError().text());
+}
+
 QList<QVariantList> Catalogue::rows(const Category &c)
 {
     QSqlQuery q(database(c));

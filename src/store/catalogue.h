@@ -48,6 +48,11 @@ public:
     // Runs a modifying statement; returns the number of rows it touched.
     int execute(const Category &c, const Statement &s);
 
+    // Runs a table definition (CREATE, DROP) of the catalogue tool. Such
+    // statements cannot be prepared on every engine, so they run as plain
+    // text; they are built from the descriptors alone.
+    void executeDefinition(const Category &c, const QString &sql);
+
     // Every row as column values in descriptor order.
     QList<QVariantList> rows(const Category &c);
 

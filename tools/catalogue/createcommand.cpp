@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
-#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -70,16 +69,6 @@ bool makeCatalogueFile(const DatabaseTarget &t)
     return true;
 }
 
-// Table definitions cannot be prepared on every engine (PostgreSQL prepares
-// only queries), so they run as plain text; they carry no outside value.
-void executeDefinition(Catalogue &catalogue, const Category &c, const QString &sql)
-{
-    QSqlQuery q(catalogue.database(c));
-    if (!q.exec(sql))
-        throw StoreError(QStringLiteral("Chyba databáze u aliasu „%1“ (tabulka %2):\n%3")
-                             .arg(c.alias(), c.table, q.lastError().text().trimmed()));
-}
-
 void failOn(const Target &t, const QString &what, const QSqlError &error)
 {
     throw ToolError(QStringLiteral("%1 v databázi %2 se nezdařilo: %3")
@@ -115,8 +104,8 @@ CreateReport build(Catalogue &catalogue, QList<Target> &targets, const CreateOpt
         int parts = 0;
         for (const Category *c : std::as_const(t.categories)) {
             if (t.existing.contains(c->table))
-                executeDefinition(catalogue, *c, QStringLiteral("DROP TABLE ") + c->table);
-            executeDefinition(catalogue, *c, schema::createTable(*c, t.target.driver));
+                catalogue.executeDefinition(*c, QStringLiteral("DROP TABLE ") + c->table);
+            catalogue.executeDefinition(*c, schema::createTable(*c, t.target.driver));
             created.append(c->table);
             if (options.demo) {
                 for (const DemoPart &p : demoParts(*c)) {
