@@ -1,4 +1,5 @@
 #include "cataloguetool.h"
+#include "cataloguetoolrun.h"
 #include "catalogue.h"
 #include "demodata.h"
 #include "helptexts.h"
@@ -22,21 +23,12 @@ using namespace partanex::cataloguetool;
 
 namespace {
 
-struct ToolRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using ToolRun = partanex::test::ToolOutput;
 
 ToolRun runTool(const QStringList &args, std::optional<AliasConfig> config = std::nullopt,
                 const QString &programFolder = {})
 {
-    ToolRun r;
-    QTextStream out(&r.out);
-    QTextStream err(&r.err);
-    Context context{out, err, std::move(config), programFolder};
-    r.code = run(args, context);
-    return r;
+    return partanex::test::runCatalogueTool(args, std::move(config), programFolder);
 }
 
 AliasConfig sqliteAt(const QString &path)
@@ -104,22 +96,8 @@ QStringList allTables()
     return tables;
 }
 
-QMap<QString, int> rowCounts(const AliasConfig &config)
-{
-    Catalogue catalogue(config);
-    QMap<QString, int> counts;
-    for (const Category &c : categories())
-        counts[c.code] = int(catalogue.rows(c).size());
-    return counts;
-}
-
-QMap<QString, int> demoCounts()
-{
-    QMap<QString, int> counts;
-    for (const Category &c : categories())
-        counts[c.code] = int(demoParts(c).size());
-    return counts;
-}
+using partanex::test::demoCounts;
+using partanex::test::rowCounts;
 
 bool partIsIn(const Category &c, const DemoPart &p, const QStringList &items)
 {

@@ -1,5 +1,6 @@
 #include "csv.h"
 #include "testcatalogue.h"
+#include "toolrun.h"
 #include "transfercommands.h"
 
 #include <QDir>
@@ -13,21 +14,14 @@ using namespace partanex::test;
 
 namespace {
 
-struct Outcome {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using Outcome = ToolOutput;
 
 using Command = int (*)(const QStringList &, const AliasConfig &, QTextStream &, QTextStream &);
 
 Outcome run(Command command, const TestCatalogue &catalogue, const QStringList &args)
 {
-    Outcome o;
-    QTextStream out(&o.out);
-    QTextStream err(&o.err);
-    o.code = command(args, catalogue.config(), out, err);
-    return o;
+    return captureOutput(
+        [&](QTextStream &out, QTextStream &err) { return command(args, catalogue.config(), out, err); });
 }
 
 QByteArray readFile(const QString &path)

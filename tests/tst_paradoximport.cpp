@@ -1,5 +1,6 @@
 #include "paradoxwriter.h"
 #include "testcatalogue.h"
+#include "toolrun.h"
 #include "transfercommands.h"
 
 #include <paradox.h>
@@ -15,19 +16,13 @@ using namespace partanex::test;
 
 namespace {
 
-struct Outcome {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using Outcome = ToolOutput;
 
 Outcome importParadox(const TestCatalogue &catalogue, const QStringList &args)
 {
-    Outcome o;
-    QTextStream out(&o.out);
-    QTextStream err(&o.err);
-    o.code = tool::importParadoxCommand(args, catalogue.config(), out, err);
-    return o;
+    return captureOutput([&](QTextStream &out, QTextStream &err) {
+        return tool::importParadoxCommand(args, catalogue.config(), out, err);
+    });
 }
 
 QVariantMap byName(TestCatalogue &catalogue, const Category &c, const QString &name)

@@ -3,6 +3,7 @@
 // run's private server, and the result read back as the program reads it.
 
 #include "cataloguetool.h"
+#include "cataloguetoolrun.h"
 #include "catalogue.h"
 #include "demodata.h"
 #include "statements.h"
@@ -19,20 +20,11 @@ using partanex::test::TestCatalogue;
 
 namespace {
 
-struct ToolRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using ToolRun = partanex::test::ToolOutput;
 
 ToolRun runTool(const QStringList &args, const TestCatalogue &db)
 {
-    ToolRun r;
-    QTextStream out(&r.out);
-    QTextStream err(&r.err);
-    Context context{out, err, AliasConfig::fromFile(db.aliasFile()), {}};
-    r.code = run(args, context);
-    return r;
+    return partanex::test::runCatalogueTool(args, AliasConfig::fromFile(db.aliasFile()));
 }
 
 // A database with no table at all, and an alias file pointing every alias at it.
@@ -65,20 +57,10 @@ QStringList allTables()
 
 QMap<QString, int> rowCounts(const TestCatalogue &db)
 {
-    Catalogue catalogue(db.config());
-    QMap<QString, int> counts;
-    for (const Category &c : categories())
-        counts[c.code] = int(catalogue.rows(c).size());
-    return counts;
+    return partanex::test::rowCounts(db.config());
 }
 
-QMap<QString, int> demoCounts()
-{
-    QMap<QString, int> counts;
-    for (const Category &c : categories())
-        counts[c.code] = int(demoParts(c).size());
-    return counts;
-}
+using partanex::test::demoCounts;
 
 // The demo parts that the main window lists first: those carrying every
 // initially selected item.
