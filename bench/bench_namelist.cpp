@@ -49,6 +49,8 @@ long residentKiB()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').first().toLong();
     }
+    QSqlDatabase::database("fill").close();
+    QSqlDatabase::removeDatabase("fill");
     return 0;
 }
 
@@ -80,7 +82,6 @@ int main(int argc, char *argv[])
         }
         db.commit();
     }
-    QSqlDatabase::removeDatabase("fill");
 
     DatabaseTarget target;
     target.path = file;
@@ -89,7 +90,7 @@ int main(int argc, char *argv[])
 
     const QString everyName = "SELECT Nazev_soucastky FROM Bipolarni_tranzistory";
     const double baseline = bestOf(3, [&] {
-        QSqlQuery q(catalogue.database(bt));
+        QSqlQuery q(QSqlDatabase::database("fill"));
         q.setForwardOnly(true);
         q.exec(everyName);
         QStringList names;
@@ -123,5 +124,7 @@ int main(int argc, char *argv[])
     std::printf("filter, two ranges + polarity, shown: %.2f x baseline\n", filterTwoRows / baseline);
     std::printf("memory held by a full list: %.0f bytes per name\n",
                 rows ? double(std::max(0L, after - before)) * 1024.0 / rows : 0.0);
+    QSqlDatabase::database("fill").close();
+    QSqlDatabase::removeDatabase("fill");
     return 0;
 }

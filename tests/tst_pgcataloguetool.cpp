@@ -35,14 +35,11 @@ struct FreshDatabase {
 // The base tables of the database, in lower case as the server keeps them.
 QStringList tablesIn(TestCatalogue &db)
 {
-    Catalogue catalogue(db.config());
-    QSqlQuery q(catalogue.database(category("BT")));
-    if (!q.exec("SELECT table_name FROM information_schema.tables "
-                "WHERE table_schema = 'public' AND table_type = 'BASE TABLE' ORDER BY table_name"))
-        qFatal("cannot list the tables: %s", qPrintable(q.lastError().text()));
     QStringList tables;
-    while (q.next())
-        tables << q.value(0).toString();
+    for (const QVariantList &row : db.query("SELECT table_name FROM information_schema.tables "
+                                            "WHERE table_schema = 'public' AND table_type = 'BASE TABLE' "
+                                            "ORDER BY table_name"))
+        tables << row.value(0).toString();
     return tables;
 }
 

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <future>
+#include <memory>
 
 using namespace partanex;
 using partanex::test::PgTestServer;
@@ -122,14 +123,15 @@ void TestPgConcurrency::sameNameAtTheSameMoment()
     const Category &bt = category("BT");
     LockWatch watch(db.databaseName());
     Catalogue first(db.config());
-    QSqlDatabase firstConnection = first.database(bt);
-
-    QVERIFY(firstConnection.transaction());
+    auto transaction = std::make_unique<Catalogue::Transaction>(first, bt);
     QCOMPARE(first.execute(bt, statements::insert(bt, bc547)), 1);
     std::future<Outcome> second = runElsewhere(db.config(), bt, statements::insert(bt, bc547));
     // The second insert waits on the first one's uncommitted name.
     QTRY_COMPARE_WITH_TIMEOUT(watch.waiting(), 1, 4000);
-    QVERIFY(firstCommits ? firstConnection.commit() : firstConnection.rollback());
+    if (firstCommits)
+        transaction->commit();
+    else
+        transaction->rollback();
 
     const Outcome o = second.get();
     if (secondStores) {
@@ -169,12 +171,14 @@ void TestPgConcurrency::changeAndDeletionAtOnce()
     const Statement change = statements::update(bt, bc547Changed, "BC547");
     const Statement deletion = statements::remove(bt, "BC547");
 
-    QSqlDatabase firstConnection = first.database(bt);
-    QVERIFY(firstConnection.transaction());
+    auto transaction = std::make_unique<Catalogue::Transaction>(first, bt);
     QCOMPARE(first.execute(bt, deletionFirst ? deletion : change), 1);
     std::future<Outcome> second = runElsewhere(db.config(), bt, deletionFirst ? change : deletion);
     QTRY_COMPARE_WITH_TIMEOUT(watch.waiting(), 1, 4000);
-    QVERIFY(firstCommits ? firstConnection.commit() : firstConnection.rollback());
+    if (firstCommits)
+        transaction->commit();
+    else
+        transaction->rollback();
 
     const Outcome o = second.get();
     QCOMPARE(o.error, QString());

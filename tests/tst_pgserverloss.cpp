@@ -144,8 +144,7 @@ void TestPgServerLoss::failureInTransactionIsNoLoss()
     const QVariantList j310{"J310", 25.0, 0.06, 0.35, "JFET", "N-FET"};
     Catalogue catalogue(db.config());
     QCOMPARE(catalogue.execute(ut, statements::insert(ut, j310)), 1);
-    QSqlDatabase connection = catalogue.database(ut);
-    QVERIFY(connection.transaction());
+    Catalogue::Transaction transaction(catalogue, ut);
     QCOMPARE(catalogue.execute(ut, statements::remove(ut, "J310")), 1);
 
     StoreError::Kind kind = StoreError::Kind::Other;
@@ -159,8 +158,8 @@ void TestPgServerLoss::failureInTransactionIsNoLoss()
     }
     QVERIFY2(kind == StoreError::Kind::UniqueViolation, qPrintable(message));
     QVERIFY2(!message.contains(QStringLiteral("přerušeno")), qPrintable(message));
-    QVERIFY(connection.isOpen());
-    QVERIFY(connection.rollback());
+    // On a closed connection the rollback would fail.
+    transaction.rollback();
     QCOMPARE(db.allNames(ut), QStringList{"J310"});
     QCOMPARE(catalogue.names(ut, statements::defaultList(ut, {0})), QStringList{"J310"});
 }

@@ -398,10 +398,8 @@ void TestStore::tablesAreFoundWhateverTheirCase()
     TestCatalogue db;
     db.dropTable(category("TA"));
     Catalogue catalogue(db.config());
-    for (const Category &c : categories()) {
-        QSqlDatabase d = catalogue.database(c);
-        QCOMPARE(schema::tableExists(d, c), c.code != "TA");
-    }
+    for (const Category &c : categories())
+        QCOMPARE(catalogue.tableExists(c), c.code != "TA");
 }
 
 void TestStore::missingDatabaseFileIsNotCreated()

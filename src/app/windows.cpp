@@ -21,15 +21,17 @@ std::unique_ptr<Windows> Windows::create(Catalogue &catalogue, const QString &do
     windows->form1 = std::make_unique<MainWindow>(catalogue, documentFolder);
     windows->form1->formCreate();
     for (const Category &c : categories())
-        windows->addDialogs.append(new AddDialog(c, catalogue, *windows->form1->tab(c)));
+        windows->addDialogs.append(new AddDialog(c, catalogue));
     for (const Category &c : categories())
-        windows->changeDialogs.append(new ChangeDialog(c, catalogue, *windows->form1->tab(c)));
+        windows->changeDialogs.append(new ChangeDialog(c, catalogue));
     for (int i = 0; i < categories().size(); ++i) {
         CategoryTab *tab = windows->form1->tab(categories()[i]);
         AddDialog *add = windows->addDialogs[i];
         ChangeDialog *change = windows->changeDialogs[i];
         QObject::connect(tab, &CategoryTab::addRequested, add, &AddDialog::showAndRaise);
-        QObject::connect(tab, &CategoryTab::changeRequested, change, &ChangeDialog::showAndRaise);
+        QObject::connect(add, &AddDialog::partAdded, tab, &CategoryTab::partAdded);
+        QObject::connect(add, &AddDialog::refused, tab, &CategoryTab::clearMemo);
+        QObject::connect(tab, &CategoryTab::changeRequested, change, &ChangeDialog::openFor);
     }
     return windows;
 }

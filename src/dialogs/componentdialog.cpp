@@ -6,23 +6,22 @@
 
 namespace partanex {
 
-ComponentDialog::ComponentDialog(const Category &category, Catalogue &catalogue, CategoryTab &tab,
-                                 const QString &objectName, const QString &title, const FormNames &names,
-                                 const KonecRule &konec, QSize clientSize, QWidget *parent)
-    : QDialog(parent), m_category(category), m_catalogue(catalogue), m_tab(tab), m_konec(konec)
+ComponentDialog::ComponentDialog(const Category &category, Catalogue &catalogue, const DialogSpec &spec,
+                                 const QString &title, const QString &saveCaption, QWidget *parent)
+    : QDialog(parent), m_category(category), m_spec(spec), m_catalogue(catalogue)
 {
-    setObjectName(objectName);
+    setObjectName(spec.objectName);
     setWindowTitle(title);
     setModal(false);
 
-    m_form = new ComponentForm(category, names, this);
+    m_form = new ComponentForm(category, spec, saveCaption, this);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_form);
     connect(m_form->konecButton(), &QPushButton::clicked, this, &ComponentDialog::konecClicked);
 
     // A single border: the size does not change, and is at least the
     // category's usual client area.
-    setFixedSize(sizeHint().expandedTo(clientSize));
+    setFixedSize(sizeHint().expandedTo(spec.clientSize));
 }
 
 void ComponentDialog::showAndRaise()
@@ -43,9 +42,9 @@ void ComponentDialog::showEvent(QShowEvent *event)
 
 void ComponentDialog::konecClicked()
 {
-    if (m_konec.hideFirst)
+    if (m_spec.konec.hideFirst)
         hide();
-    m_form->clearFor(m_konec);
+    m_form->clearFor(m_spec.konec);
     hide();
 }
 

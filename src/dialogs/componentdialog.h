@@ -8,12 +8,13 @@
 namespace partanex {
 
 class Catalogue;
-class CategoryTab;
 
 // What the add and change dialogs share: a modeless window over one
 // category's form, shown by the main window's button, which loads or resets
 // itself (formShow) only when it goes from hidden to visible, and a "Konec"
-// that hides it and empties what the category's rule says.
+// that hides it and empties what the category's rule says. A dialog knows
+// nothing of the main window: it gets what it needs as data and says what
+// happened with signals.
 class ComponentDialog : public QDialog
 {
     Q_OBJECT
@@ -27,19 +28,17 @@ public:
     void konecClicked();          // btnKonecBTClick ...
 
 protected:
-    ComponentDialog(const Category &category, Catalogue &catalogue, CategoryTab &tab, const QString &objectName,
-                    const QString &title, const FormNames &names, const KonecRule &konec, QSize clientSize,
-                    QWidget *parent);
+    // `spec` is the category's add or change dialog; `title` and
+    // `saveCaption` are the family's.
+    ComponentDialog(const Category &category, Catalogue &catalogue, const DialogSpec &spec, const QString &title,
+                    const QString &saveCaption, QWidget *parent);
 
     void showEvent(QShowEvent *event) override;
 
     const Category &m_category;
+    const DialogSpec &m_spec;
     Catalogue &m_catalogue;
-    CategoryTab &m_tab;
     ComponentForm *m_form = nullptr;
-
-private:
-    const KonecRule &m_konec;
 };
 
 } // namespace partanex

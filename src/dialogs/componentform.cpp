@@ -34,15 +34,6 @@ QPushButton *makeButton(const QString &objectName, const QString &caption)
     return b;
 }
 
-// "Uce max[V]:" -> "Uce max[V]", for quoting a field in a message.
-QString fieldName(const QString &caption)
-{
-    QString name = caption;
-    if (name.endsWith(QLatin1Char(':')))
-        name.chop(1);
-    return name;
-}
-
 // A text bound as a value must be text, also when the box is empty: an
 // empty QString would otherwise be bound as NULL.
 QString boundText(const QString &text)
@@ -52,7 +43,8 @@ QString boundText(const QString &text)
 
 } // namespace
 
-ComponentForm::ComponentForm(const Category &category, const FormNames &names, QWidget *parent)
+ComponentForm::ComponentForm(const Category &category, const DialogSpec &dialog, const QString &saveCaption,
+                             QWidget *parent)
     : QWidget(parent), m_category(category)
 {
     const QString &code = category.code;
@@ -96,7 +88,7 @@ ComponentForm::ComponentForm(const Category &category, const FormNames &names, Q
         auto *row = new QHBoxLayout;
         auto *label = new QLabel(sub->caption);
         m_subType = new QComboBox;
-        m_subType->setObjectName(names.comboName);
+        m_subType->setObjectName(dialog.comboName);
         if (selector)
             m_subType->addItems(selector->items);
         m_subType->setCurrentIndex(0);
@@ -110,7 +102,7 @@ ComponentForm::ComponentForm(const Category &category, const FormNames &names, Q
     buildFlagGroup(layout, FlagGroup::Supply, QStringLiteral("GroupBox2"), QStringLiteral("Napájení:"));
 
     layout->addStretch(1);
-    m_save = makeButton(names.saveButtonName, names.saveCaption);
+    m_save = makeButton(dialog.saveButtonName, saveCaption);
     m_konec = makeButton(QStringLiteral("btnKonec") + code, QStringLiteral("Konec"));
     layout->addWidget(m_save, 0, Qt::AlignHCenter);
     layout->addWidget(m_konec, 0, Qt::AlignHCenter);
@@ -143,7 +135,7 @@ void ComponentForm::buildFlagGroup(QBoxLayout *layout, FlagGroup group, const QS
 
 QString ComponentForm::name() const
 {
-    return boundText(m_boxes[0] ? m_boxes[0]->text() : QString());
+    return boundText(m_boxes[m_category.nameIndex()]->text());
 }
 
 QVariant ComponentForm::valueOf(int i) const
@@ -158,7 +150,7 @@ QVariant ComponentForm::valueOf(int i) const
         if (!value) {
             throw InputError(QStringLiteral("Hodnota „%1“ v poli „%2“ není číslo.\n"
                                             "Zadejte číslo, například 2,5, nebo pole nechte prázdné.")
-                                 .arg(text, fieldName(col.caption)));
+                                 .arg(text, col.label()));
         }
         return *value;
     }
@@ -264,14 +256,6 @@ void ComponentForm::clearFor(const KonecRule &rule)
     }
     if (rule.clearMemo)
         clearDescription();
-}
-
-void showRefusal(QWidget *parent, const QString &message)
-{
-    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), message, QMessageBox::Ok,
-                    parent);
-    box.setObjectName(QStringLiteral("RefusalBox"));
-    box.exec();
 }
 
 QString duplicateMessage(const QString &storedName)

@@ -19,14 +19,6 @@ namespace partanex {
 
 class DescriptionMemo;
 
-// The names a dialog gives the parts of its form that differ between the add
-// and the change dialog of one category.
-struct FormNames {
-    QString comboName;        // the sub-type combo (BT and UT)
-    QString saveButtonName;   // btnPridejBT, btnZmenBT, ...
-    QString saveCaption;      // "Přidat" / "Změnit"
-};
-
 // The form shared by the add and change dialogs, built from the category
 // descriptor: the name box Edit1<code>, the parameter boxes Edit2<code>
 // onward, the description memo Memo1<code>, the sub-type combo or the flag
@@ -37,7 +29,10 @@ class ComponentForm final : public QWidget
 {
     Q_OBJECT
 public:
-    ComponentForm(const Category &category, const FormNames &names, QWidget *parent = nullptr);
+    // `dialog` names the sub-type combo and the save button, captioned
+    // `saveCaption` ("Přidat" / "Změnit").
+    ComponentForm(const Category &category, const DialogSpec &dialog, const QString &saveCaption,
+                  QWidget *parent = nullptr);
 
     const Category &category() const { return m_category; }
     QPushButton *saveButton() const { return m_save; }
@@ -86,9 +81,6 @@ private:
     QPushButton *m_save = nullptr;
     QPushButton *m_konec = nullptr;
 };
-
-// The message box of a refused input: plain, with an OK button.
-void showRefusal(QWidget *parent, const QString &message);
 
 inline const QString NameMissingMessage = QStringLiteral("Nezadali jste název součástky.");
 inline const QString UsageMissingMessage = QStringLiteral("Nevybrali jste žádnou kategorii použití.");

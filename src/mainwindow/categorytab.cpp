@@ -171,7 +171,7 @@ QWidget *CategoryTab::buildButtons()
     grid->setColumnStretch(3, 1);
 
     connect(add, &QPushButton::clicked, this, &CategoryTab::addRequested);
-    connect(change, &QPushButton::clicked, this, &CategoryTab::changeRequested);
+    connect(change, &QPushButton::clicked, this, [this] { emit changeRequested(selectedName()); });
     connect(remove, &QPushButton::clicked, this, &CategoryTab::deleteSelected);
     connect(filterButton, &QPushButton::clicked, this, &CategoryTab::filter);
     connect(reloadButton, &QPushButton::clicked, this, &CategoryTab::reload);
@@ -209,6 +209,14 @@ std::optional<QString> CategoryTab::selectedName() const
     if (row < 0)
         return std::nullopt;
     return m_names->index(row).data().toString();
+}
+
+void CategoryTab::partAdded()
+{
+    guarded(this, [this] {
+        refreshList();
+        clearMemo();
+    });
 }
 
 void CategoryTab::selectorChanged()

@@ -42,6 +42,10 @@ public:
     int selectedIndex() const;
     QStringListModel &names() { return *m_names; }
 
+    // After an add dialog stored a part: refreshes the list for the current
+    // selection, then empties the description (a failed refresh leaves both).
+    void partAdded();
+
     // The event handlers, each run inside the error guard.
     void selectorChanged();       // ComboBox1BTChange ...
     void reload();                // btnNactiBTClick ...
@@ -52,7 +56,9 @@ public:
 
 signals:
     void addRequested();          // btnPridatBTClick, btnPridejUTClick ...
-    void changeRequested();       // btnZmenitBTClick ...
+    // btnZmenitBTClick ...: the change dialog is to open with the name
+    // selected now, or with none.
+    void changeRequested(const std::optional<QString> &selectedName);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

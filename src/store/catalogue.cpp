@@ -1,9 +1,11 @@
 #include "catalogue.h"
 
+#include "schema.h"
 #include "storeerror.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -46,11 +48,17 @@ StoreError::Kind kindOf(const QSqlError &error)
 
 } // namespace
 
-void Catalogue::fail(const Category &c, const QString &engineMessage, StoreError::Kind kind) const
+void Catalogue::fail(const Category &c, const QString &engineMessage, StoreError::Kind kind, qsizetype row) const
 {
     throw StoreError(QStringLiteral("Chyba databáze u aliasu „%1“ (tabulka %2):\n%3")
                          .arg(c.alias(), c.table, engineMessage.trimmed()),
-                     kind);
+                     kind, row);
+}
+
+void Catalogue::failStatement(const Category &c, const QSqlError &error, qsizetype row)
+{
+    closeIfLost(c, error);
+    fail(c, error.text(), kindOf(error), row);
 }
 
 QSqlDatabase Catalogue::database(const Category &c)
@@ -98,16 +106,12 @@ QSqlDatabase Catalogue::database(const Category &c)
 void Catalogue::run(const Category &c, QSqlQuery &q, const Statement &s)
 {
     q.setForwardOnly(true);
-    if (!q.prepare(s.sql)) {
-        closeIfLost(c, q.lastError());
-        fail(c, q.lastError().text());
-    }
+    if (!q.prepare(s.sql))
+        failStatement(c, q.lastError());
     for (const QVariant &v : s.values)
         q.addBindValue(v);
-    if (!q.exec()) {
-        closeIfLost(c, q.lastError());
-        fail(c, q.lastError().text(), kindOf(q.lastError()));
-    }
+    if (!q.exec())
+        failStatement(c, q.lastError());
 }
 
 void Catalogue::closeIfLost(const Category &c, const QSqlError &error)
@@ -162,6 +166,11 @@ QStringList Catalogue::names(const Category &c, const Statement &s)
     return result;
 }
 
+QStringList Catalogue::allNames(const Category &c)
+{
+    return names(c, statements::allNames(c));
+}
+
 void Catalogue::refreshNames(const Category &c, const Statement &s, QStringListModel &list)
 {
     list.setStringList(names(c, s));
@@ -190,7 +199,80 @@ void Catalogue::executeDefinition(const Category &c, const QString &sql)
 {
     QSqlQuery q(database(c));
     if (!q.exec(sql))
-        fail(c, q.lastError().text());
+        failStatement(c, q.lastError());
+}
+
+bool Catalogue::tableExists(const Category &c)
+{
+    // Engines fold unquoted names differently, so compare without case.
+    const QStringList tables = database(c).tables();
+    for (const QString &t : tables) {
+        if (t.compare(c.table, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void Catalogue::createTable(const Category &c)
+{
+    executeDefinition(c, schema::createTable(c, m_config.target(c.alias()).driver));
+}
+
+void Catalogue::dropTable(const Category &c)
+{
+    executeDefinition(c, QStringLiteral("DROP TABLE ") + c.table);
+}
+
+qsizetype Catalogue::insertRows(const Category &c, qsizetype count, const RowSource &row,
+                                const InsertProgress &progress)
+{
+    QSqlQuery q(database(c));
+    if (!q.prepare(statements::insert(c, {}).sql))
+        failStatement(c, q.lastError());
+    for (qsizetype i = 0; i < count; ++i) {
+        const QVariantList values = row(i);
+        for (int v = 0; v < values.size(); ++v)
+            q.bindValue(v, values[v]);
+        if (!q.exec())
+            failStatement(c, q.lastError(), i);
+        if (progress)
+            progress(i + 1);
+    }
+    return count;
+}
+
+Catalogue::Transaction::Transaction(Catalogue &catalogue, const Category &c) : m_catalogue(catalogue), m_category(c)
+{
+    QSqlDatabase db = m_catalogue.database(c);
+    if (!db.transaction())
+        m_catalogue.failStatement(c, db.lastError());
+    m_connection = db.connectionName();
+    m_open = true;
+}
+
+Catalogue::Transaction::~Transaction()
+{
+    if (m_open)
+        QSqlDatabase::database(m_connection, false).rollback();
+}
+
+void Catalogue::Transaction::commit()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    m_open = false;
+    if (!db.commit()) {
+        const QSqlError error = db.lastError();
+        db.rollback();
+        m_catalogue.failStatement(m_category, error);
+    }
+}
+
+void Catalogue::Transaction::rollback()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    m_open = false;
+    if (!db.rollback())
+        m_catalogue.failStatement(m_category, db.lastError());
 }
 
 QList<QVariantList> Catalogue::rows(const Category &c)

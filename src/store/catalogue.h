@@ -6,23 +6,26 @@
 #include "storeerror.h"
 
 #include <QHash>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
-class QStringListModel;
+class QSqlDatabase;
 class QSqlError;
 class QSqlQuery;
+class QStringListModel;
 
 namespace partanex {
 
-// The five tables behind their aliases. Opens one connection per distinct
-// database (aliases that point at the same one share it) and runs statements
-// on it. Every failure raises StoreError naming the alias and the table; a
-// failed statement changes nothing that the caller can see.
+// The five tables behind their aliases, and the only place that speaks SQL.
+// Opens one connection per distinct database (aliases that point at the same
+// one share it) and runs statements on it. Every failure raises StoreError
+// naming the alias and the table; a failed statement changes nothing that the
+// caller can see. A connection to a server that went away is closed on the
+// failure that reveals it, and the next call opens a new one.
 class Catalogue final
 {
 public:
@@ -40,6 +43,8 @@ public:
 
     // The names a statement selects, in the order the engine returns them.
     QStringList names(const Category &c, const Statement &s);
+    // Every name in the table, in no particular order.
+    QStringList allNames(const Category &c);
     // The name-list refresh: runs the statement, and only once it has run
     // replaces the model's names. A failing statement leaves the list as it was.
     void refreshNames(const Category &c, const Statement &s, QStringListModel &list);
@@ -47,24 +52,59 @@ public:
     std::optional<QVariant> firstValue(const Category &c, const Statement &s);
     // Runs a modifying statement; returns the number of rows it touched.
     int execute(const Category &c, const Statement &s);
-
-    // Runs a table definition (CREATE, DROP) of the catalogue tool. Such
-    // statements cannot be prepared on every engine, so they run as plain
-    // text; they are built from the descriptors alone.
-    void executeDefinition(const Category &c, const QString &sql);
-
     // Every row as column values in descriptor order.
     QList<QVariantList> rows(const Category &c);
 
-    QSqlDatabase database(const Category &c);
+    // Inserts `count` rows, each given by `row(i)` as values in descriptor
+    // order, through one prepared statement; `progress(done)` follows the
+    // work. Run it inside a Transaction to make it all or nothing. A row the
+    // engine refuses raises StoreError with the row's index.
+    using RowSource = std::function<QVariantList(qsizetype index)>;
+    using InsertProgress = std::function<void(qsizetype done)>;
+    qsizetype insertRows(const Category &c, qsizetype count, const RowSource &row,
+                         const InsertProgress &progress = {});
+
+    // The catalogue tool's table definitions, for the engine the alias
+    // points at.
+    bool tableExists(const Category &c);
+    void createTable(const Category &c);
+    void dropTable(const Category &c);
+
+    // A transaction on the database of a category: committed by commit(),
+    // rolled back when it goes out of scope uncommitted (an exception on the
+    // way included). Categories that share a database share its transaction.
+    // It belongs to the connection it began on: when that connection is lost,
+    // commit() fails instead of going on with a new one.
+    class Transaction final
+    {
+    public:
+        Transaction(Catalogue &catalogue, const Category &c);
+        ~Transaction();
+        Transaction(const Transaction &) = delete;
+        Transaction &operator=(const Transaction &) = delete;
+        void commit();
+        // Rolls back now, reporting a failure (the destructor cannot).
+        void rollback();
+
+    private:
+        Catalogue &m_catalogue;
+        const Category &m_category;
+        QString m_connection;
+        bool m_open = false;
+    };
 
 private:
+    QSqlDatabase database(const Category &c);
     void run(const Category &c, QSqlQuery &q, const Statement &s);
     [[noreturn]] void fail(const Category &c, const QString &engineMessage,
-                           StoreError::Kind kind = StoreError::Kind::Other) const;
+                           StoreError::Kind kind = StoreError::Kind::Other, qsizetype row = -1) const;
+    [[noreturn]] void failStatement(const Category &c, const QSqlError &error, qsizetype row = -1);
     // Throws, after closing the connection, when the statement failed because
     // the connection to the server is gone.
     void closeIfLost(const Category &c, const QSqlError &error);
+    // Runs a table definition: such statements cannot be prepared on every
+    // engine, so they run as plain text; they are built from the descriptors.
+    void executeDefinition(const Category &c, const QString &sql);
 
     AliasConfig m_config;
     QHash<QString, QString> m_connections;  // target key -> connection name

@@ -4,142 +4,209 @@
 
 namespace partanex {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using K = ColumnKind;
 using G = FlagGroup;
 using C = Check;
 
-Column name() { return {NameColumn, K::Name, QStringLiteral("Název:")}; }
-Column number(const char *column, const char *caption, int step = 1)
+Column name() { return {.name = NameColumn, .kind = K::Name, .caption = u"Název:"_s}; }
+Column number(const QString &column, const QString &caption, int spinStep = 1)
 {
-    return {QString::fromUtf8(column), K::Number, QString::fromUtf8(caption), G::None, step};
+    return {.name = column, .kind = K::Number, .caption = caption, .spinStep = spinStep};
 }
-Column description() { return {DescriptionColumn, K::Description, QStringLiteral("Popis:")}; }
-Column subType(const char *column) { return {QString::fromUtf8(column), K::SubType, QStringLiteral("Typ:")}; }
-Column flag(const char *column, const char *caption, FlagGroup group)
+Column description() { return {.name = DescriptionColumn, .kind = K::Description, .caption = u"Popis:"_s}; }
+Column subType(const QString &column) { return {.name = column, .kind = K::SubType, .caption = u"Typ:"_s}; }
+Column usage(const QString &column, const QString &caption)
 {
-    return {QString::fromUtf8(column), K::Flag, QString::fromUtf8(caption), group};
+    return {.name = column, .kind = K::Flag, .caption = caption, .group = G::Usage};
 }
-
 QList<Column> supplyFlags()
 {
-    return {flag("Sym", "Symetrické", G::Supply), flag("Nesym", "Nesymetrické", G::Supply)};
+    return {{.name = u"Sym"_s, .kind = K::Flag, .caption = u"Symetrické"_s, .group = G::Supply},
+            {.name = u"Nesym"_s, .kind = K::Flag, .caption = u"Nesymetrické"_s, .group = G::Supply}};
 }
 
-Selector supplySelector(const QString &code)
+Selector supplySelector(const QString &objectName)
 {
-    return {QStringLiteral("ComboBox1") + code, QStringLiteral("Napájení:"),
-            {QStringLiteral("Sym"), QStringLiteral("Nesym")}, 0, {}};
+    return {.objectName = objectName, .caption = u"Napájení:"_s, .items = {u"Sym"_s, u"Nesym"_s}};
+}
+
+// The add dialog's save button is named after the family; the change
+// dialogs' names are irregular and stand in the table.
+DialogSpec addDialog(const QString &code, QList<Check> checks, KonecRule konec, QSize clientSize,
+                     const QString &comboName = {})
+{
+    return {.objectName = u"frmPridej"_s + code, .saveButtonName = u"btnPridej"_s + code, .comboName = comboName,
+            .checks = std::move(checks), .konec = konec, .clientSize = clientSize};
+}
+
+constexpr KonecRule KeepAll{};
+constexpr KonecRule ClearThenHide{.clearEdits = true, .clearMemo = true};
+constexpr KonecRule ClearWithUsageThenHide{.clearEdits = true, .clearMemo = true, .clearUsageFlags = true};
+constexpr KonecRule HideThenClear{.clearEdits = true, .clearMemo = true, .hideFirst = true};
+
+// Each no-criteria statement compares one column with a value that is no
+// real rating and not the not-given -10, so "Třídit" with no ticked row
+// normally empties the list.
+QList<Category> table()
+{
+    return {
+        {.code = u"BT"_s,
+         .table = u"Bipolarni_tranzistory"_s,
+         .tabCaption = u"Bipolární tranzistory"_s,
+         .columns = {name(), number(u"Max_napeti_CE"_s, u"Uce max[V]:"_s),
+                     number(u"Tranzitni_kmitocet"_s, u"ft[MHz]:"_s, 10), number(u"Max_proud_kolektorem"_s, u"Ic max[A]:"_s),
+                     number(u"Max_vykonova_ztrata"_s, u"P tot[W]:"_s), number(u"Proudovy_zes_cinitel"_s, u"Beta[-]:"_s, 10),
+                     description(), subType(u"Polarita"_s)},
+         .selectors = {{.objectName = u"ComboBox1BT"_s, .caption = u"Typ:"_s, .items = {u"NPN"_s, u"PNP"_s},
+                        .column = u"Polarita"_s}},
+         .noCriteriaStatement = u"SELECT Nazev_soucastky FROM Bipolarni_tranzistory WHERE Max_napeti_CE = -99"_s,
+         .addButtonName = u"btnPridatBT"_s,
+         .addButtonCaption = u"Přidat "_s,
+         .refillWhenDeleteDeclined = true,
+         .memoWantsTab = true,
+         .datasheetFolder = u"/Datasheety/Bipolární tranzistory/"_s,
+         .helpDocument = u"/Help/BT.pdf"_s,
+         .helpMenuCaption = u"Bipolární tranzistory"_s,
+         .addDialog = addDialog(u"BT"_s, {C::Name, C::Duplicate}, KeepAll, {190, 414}, u"ComboBox1PridejBT"_s),
+         .changeDialog = {.objectName = u"frmZmenitBT"_s, .saveButtonName = u"btnZmenBT"_s,
+                          .comboName = u"ComboBox1ZmenBT"_s, .checks = {}, .konec = ClearThenHide,
+                          .clientSize = {191, 413}}},
+
+        {.code = u"UT"_s,
+         .table = u"Unipolarni_tranzistory"_s,
+         .tabCaption = u"Unipolární tranzistory"_s,
+         .columns = {name(), number(u"Napeti_drain_source"_s, u"Uds[V]:"_s), number(u"Proud_Id"_s, u"Id[A]:"_s, 10),
+                     number(u"Max_vykonova_ztrata"_s, u"Ptot[W]:"_s), description(), subType(u"Typ"_s)},
+         .selectors = {{.objectName = u"ComboBox1UT"_s, .caption = u"Typ:"_s,
+                        .items = {u"N-FET"_s, u"P-FET"_s, u"N-MOSFET"_s, u"P-MOSFET"_s}, .column = u"Typ"_s}},
+         .noCriteriaStatement = u"SELECT Nazev_soucastky FROM Unipolarni_tranzistory WHERE Napeti_drain_source = 99999999"_s,
+         .addButtonName = u"btnPridejUT"_s,
+         .addButtonCaption = u"Přidat"_s,
+         .datasheetFolder = u"/Datasheety/Unipolární tranzistory/"_s,
+         .helpDocument = u"/Help/UT.pdf"_s,
+         .helpMenuCaption = u"Unipolární tranzistory"_s,
+         .addDialog = addDialog(u"UT"_s, {C::Name, C::Duplicate}, ClearThenHide, {184, 360}, u"ComboBox1PridejUT"_s),
+         .changeDialog = {.objectName = u"Form2"_s, .saveButtonName = u"btnPridejUT"_s,
+                          .comboName = u"ComboBox1ZmenUT"_s, .checks = {C::Name}, .konec = ClearThenHide,
+                          .clientSize = {186, 359}}},
+
+        {.code = u"OA"_s,
+         .table = u"Operacni_zesilovace"_s,
+         .tabCaption = u"Operační zesilovače"_s,
+         .columns = QList<Column>{name(), number(u"Zesileni"_s, u"Au[dB]:"_s, 10),
+                                  number(u"Sirka_pasma"_s, u"GBW[MHz]:"_s, 10),
+                                  number(u"Rychlost_prebehu"_s, u"SR[V/us]:"_s, 10),
+                                  number(u"Napajeci_napeti"_s, u"Ucc[V]:"_s),
+                                  number(u"Proudovy_odber"_s, u"Icc[mA]:"_s, 10), description(),
+                                  usage(u"High_speed"_s, u"High Speed"_s), usage(u"High_Zin"_s, u"High Zin"_s),
+                                  usage(u"Hi_accuracy"_s, u"Hi accuracy"_s), usage(u"Low_noise"_s, u"Low noise"_s),
+                                  usage(u"Low_power"_s, u"Low power"_s), usage(u"Other"_s, u"Ostatní"_s)}
+                     + supplyFlags(),
+         .selectors = {{.objectName = u"ComboBox1OA"_s, .caption = u"Použití:"_s,
+                        .items = {u"High_speed"_s, u"Hi_accuracy"_s, u"Low_noise"_s, u"Low_power"_s, u"High_Zin"_s,
+                                  u"Other"_s},
+                        .initialIndex = 4},
+                       supplySelector(u"ComboBox2OA"_s)},
+         .noCriteriaStatement = u"SELECT Nazev_soucastky FROM Operacni_zesilovace WHERE Napajeci_napeti = 0"_s,
+         .addButtonName = u"btnPridejOA"_s,
+         .addButtonCaption = u"Přidat"_s,
+         .datasheetFolder = u"/Datasheety/Operační zesilovače/"_s,
+         .helpDocument = u"/Help/OA.pdf"_s,
+         .helpMenuCaption = u"Operační zesilovače"_s,
+         .addDialog = addDialog(u"OA"_s, {C::Name, C::Duplicate, C::Usage, C::Supply}, ClearWithUsageThenHide,
+                                {188, 570}),
+         .changeDialog = {.objectName = u"frmZmenitOA"_s, .saveButtonName = u"btnPridejOA"_s,
+                          .checks = {C::Name, C::Usage, C::Supply}, .konec = KeepAll, .clientSize = {189, 570}}},
+
+        {.code = u"CFOA"_s,
+         .table = u"CFOA"_s,
+         .tabCaption = u"CFOA"_s,
+         .columns = QList<Column>{name(), number(u"Sirka_pasma"_s, u"BW[MHz]:"_s, 10),
+                                  number(u"Rychlost_prebehu"_s, u"SR[V/us]:"_s, 10),
+                                  number(u"Napajeci_napeti"_s, u"Ucc[V]:"_s),
+                                  number(u"Rin_neinv"_s, u"Rin+[kOhm]:"_s, 10), number(u"Rin_inv"_s, u"Rin-[Ohm]:"_s),
+                                  description()}
+                     + supplyFlags(),
+         .selectors = {supplySelector(u"ComboBox1CFOA"_s)},
+         .noCriteriaStatement = u"SELECT Nazev_soucastky FROM CFOA WHERE Sirka_pasma = 0"_s,
+         .addButtonName = u"btnPridejCFOA"_s,
+         .addButtonCaption = u"Přidat"_s,
+         .datasheetFolder = u"/Datasheety/CFOA/"_s,
+         .helpDocument = u"/Help/CFOA.pdf"_s,
+         .helpMenuCaption = u"CFOA"_s,
+         .addDialog = addDialog(u"CFOA"_s, {C::Name, C::Supply, C::Duplicate}, HideThenClear, {190, 453}),
+         .changeDialog = {.objectName = u"frmZmenitCFOA"_s, .saveButtonName = u"btnPridejCFOA"_s,
+                          .checks = {C::Name, C::Supply}, .konec = HideThenClear, .clientSize = {189, 453}}},
+
+        {.code = u"TA"_s,
+         .table = u"Transadmitancni_zesilovace"_s,
+         .tabCaption = u"OTA"_s,
+         .columns = QList<Column>{name(), number(u"Sirka_pasma"_s, u"GBW[MHz]:"_s, 10),
+                                  number(u"Vstupni_odpor"_s, u"Rin[kOhm]:"_s),
+                                  number(u"Vystupni_odpor"_s, u"Rout[MOhm]:"_s),
+                                  number(u"Vystupni_proud"_s, u"Iout[mA]:"_s),
+                                  number(u"Napajeci_napeti"_s, u"Ucc[V]:"_s), description()}
+                     + supplyFlags(),
+         .selectors = {supplySelector(u"ComboBox1TA"_s)},
+         .noCriteriaStatement = u"SELECT Nazev_soucastky FROM Transadmitancni_zesilovace WHERE Napajeci_napeti = 0"_s,
+         .addButtonName = u"btnPridejTA"_s,
+         .addButtonCaption = u"Přidat"_s,
+         .datasheetFolder = u"/Datasheety/OTA/"_s,
+         .helpDocument = u"/Help/OTA.pdf"_s,
+         .helpMenuCaption = u"Transadmitanční zesilovače"_s,
+         .addDialog = addDialog(u"TA"_s, {C::Name, C::Duplicate, C::Supply}, HideThenClear, {191, 452}),
+         .changeDialog = {.objectName = u"frmZmenitTA"_s, .saveButtonName = u"btnPridejTA"_s,
+                          .checks = {C::Name, C::Supply}, .konec = HideThenClear, .clientSize = {190, 453}}},
+    };
+}
+
+Category::Picked pick(const QList<Column> &columns)
+{
+    Category::Picked p;
+    p.byKind.resize(int(ColumnKind::Flag) + 1);
+    for (const Column &c : columns) {
+        p.byKind[int(c.kind)].append(c);
+        if (c.group == G::Usage)
+            p.usageFlags.append(c);
+        else if (c.group == G::Supply)
+            p.supplyFlags.append(c);
+    }
+    return p;
 }
 
 QList<Category> makeCategories()
 {
-    const KonecRule keepAll{};
-    const KonecRule clearThenHide{true, true, false, false};
-    const KonecRule hideThenClear{true, true, false, true};
-    const KonecRule clearWithUsageThenHide{true, true, true, false};
-
-    QList<Category> all;
-
-    all.append(Category{
-        QStringLiteral("BT"), QStringLiteral("Bipolarni_tranzistory"),
-        QStringLiteral("Bipolární tranzistory"),
-        {name(), number("Max_napeti_CE", "Uce max[V]:"), number("Tranzitni_kmitocet", "ft[MHz]:", 10),
-         number("Max_proud_kolektorem", "Ic max[A]:"), number("Max_vykonova_ztrata", "P tot[W]:"),
-         number("Proudovy_zes_cinitel", "Beta[-]:", 10), description(), subType("Polarita")},
-        {{QStringLiteral("ComboBox1BT"), QStringLiteral("Typ:"),
-          {QStringLiteral("NPN"), QStringLiteral("PNP")}, 0, QStringLiteral("Polarita")}},
-        QStringLiteral("SELECT Nazev_soucastky FROM Bipolarni_tranzistory WHERE Max_napeti_CE = -99"),
-        QStringLiteral("btnPridatBT"), QStringLiteral("Přidat "),
-        true, true,
-        QStringLiteral("/Datasheety/Bipolární tranzistory/"), QStringLiteral("/Help/BT.pdf"),
-        QStringLiteral("Bipolární tranzistory"),
-        {QStringLiteral("frmPridejBT"), QStringLiteral("ComboBox1PridejBT"), {C::Name, C::Duplicate},
-         keepAll, {190, 414}},
-        {QStringLiteral("frmZmenitBT"), QStringLiteral("ComboBox1ZmenBT"), QStringLiteral("btnZmenBT"),
-         {}, clearThenHide, {191, 413}}});
-
-    all.append(Category{
-        QStringLiteral("UT"), QStringLiteral("Unipolarni_tranzistory"),
-        QStringLiteral("Unipolární tranzistory"),
-        {name(), number("Napeti_drain_source", "Uds[V]:"), number("Proud_Id", "Id[A]:", 10),
-         number("Max_vykonova_ztrata", "Ptot[W]:"), description(), subType("Typ")},
-        {{QStringLiteral("ComboBox1UT"), QStringLiteral("Typ:"),
-          {QStringLiteral("N-FET"), QStringLiteral("P-FET"), QStringLiteral("N-MOSFET"),
-           QStringLiteral("P-MOSFET")},
-          0, QStringLiteral("Typ")}},
-        QStringLiteral("SELECT Nazev_soucastky FROM Unipolarni_tranzistory WHERE Napeti_drain_source = 99999999"),
-        QStringLiteral("btnPridejUT"), QStringLiteral("Přidat"),
-        false, false,
-        QStringLiteral("/Datasheety/Unipolární tranzistory/"), QStringLiteral("/Help/UT.pdf"),
-        QStringLiteral("Unipolární tranzistory"),
-        {QStringLiteral("frmPridejUT"), QStringLiteral("ComboBox1PridejUT"), {C::Name, C::Duplicate},
-         clearThenHide, {184, 360}},
-        {QStringLiteral("Form2"), QStringLiteral("ComboBox1ZmenUT"), QStringLiteral("btnPridejUT"),
-         {C::Name}, clearThenHide, {186, 359}}});
-
-    all.append(Category{
-        QStringLiteral("OA"), QStringLiteral("Operacni_zesilovace"),
-        QStringLiteral("Operační zesilovače"),
-        {name(), number("Zesileni", "Au[dB]:", 10), number("Sirka_pasma", "GBW[MHz]:", 10),
-         number("Rychlost_prebehu", "SR[V/us]:", 10), number("Napajeci_napeti", "Ucc[V]:"),
-         number("Proudovy_odber", "Icc[mA]:", 10), description(),
-         flag("High_speed", "High Speed", G::Usage), flag("High_Zin", "High Zin", G::Usage),
-         flag("Hi_accuracy", "Hi accuracy", G::Usage), flag("Low_noise", "Low noise", G::Usage),
-         flag("Low_power", "Low power", G::Usage), flag("Other", "Ostatní", G::Usage),
-         flag("Sym", "Symetrické", G::Supply), flag("Nesym", "Nesymetrické", G::Supply)},
-        {{QStringLiteral("ComboBox1OA"), QStringLiteral("Použití:"),
-          {QStringLiteral("High_speed"), QStringLiteral("Hi_accuracy"), QStringLiteral("Low_noise"),
-           QStringLiteral("Low_power"), QStringLiteral("High_Zin"), QStringLiteral("Other")},
-          4, {}},
-         {QStringLiteral("ComboBox2OA"), QStringLiteral("Napájení:"),
-          {QStringLiteral("Sym"), QStringLiteral("Nesym")}, 0, {}}},
-        QStringLiteral("SELECT Nazev_soucastky FROM Operacni_zesilovace WHERE Napajeci_napeti = 0"),
-        QStringLiteral("btnPridejOA"), QStringLiteral("Přidat"),
-        false, false,
-        QStringLiteral("/Datasheety/Operační zesilovače/"), QStringLiteral("/Help/OA.pdf"),
-        QStringLiteral("Operační zesilovače"),
-        {QStringLiteral("frmPridejOA"), {}, {C::Name, C::Duplicate, C::Usage, C::Supply},
-         clearWithUsageThenHide, {188, 570}},
-        {QStringLiteral("frmZmenitOA"), {}, QStringLiteral("btnPridejOA"),
-         {C::Name, C::Usage, C::Supply}, keepAll, {189, 570}}});
-
-    QList<Column> cfoa{name(), number("Sirka_pasma", "BW[MHz]:", 10), number("Rychlost_prebehu", "SR[V/us]:", 10),
-                       number("Napajeci_napeti", "Ucc[V]:"), number("Rin_neinv", "Rin+[kOhm]:", 10),
-                       number("Rin_inv", "Rin-[Ohm]:"), description()};
-    cfoa.append(supplyFlags());
-    all.append(Category{
-        QStringLiteral("CFOA"), QStringLiteral("CFOA"), QStringLiteral("CFOA"), cfoa,
-        {supplySelector(QStringLiteral("CFOA"))},
-        QStringLiteral("SELECT Nazev_soucastky FROM CFOA WHERE Sirka_pasma = 0"),
-        QStringLiteral("btnPridejCFOA"), QStringLiteral("Přidat"),
-        false, false,
-        QStringLiteral("/Datasheety/CFOA/"), QStringLiteral("/Help/CFOA.pdf"), QStringLiteral("CFOA"),
-        {QStringLiteral("frmPridejCFOA"), {}, {C::Name, C::Supply, C::Duplicate}, hideThenClear, {190, 453}},
-        {QStringLiteral("frmZmenitCFOA"), {}, QStringLiteral("btnPridejCFOA"), {C::Name, C::Supply},
-         hideThenClear, {189, 453}}});
-
-    QList<Column> ta{name(), number("Sirka_pasma", "GBW[MHz]:", 10), number("Vstupni_odpor", "Rin[kOhm]:"),
-                     number("Vystupni_odpor", "Rout[MOhm]:"), number("Vystupni_proud", "Iout[mA]:"),
-                     number("Napajeci_napeti", "Ucc[V]:"), description()};
-    ta.append(supplyFlags());
-    all.append(Category{
-        QStringLiteral("TA"), QStringLiteral("Transadmitancni_zesilovace"), QStringLiteral("OTA"), ta,
-        {supplySelector(QStringLiteral("TA"))},
-        QStringLiteral("SELECT Nazev_soucastky FROM Transadmitancni_zesilovace WHERE Napajeci_napeti = 0"),
-        QStringLiteral("btnPridejTA"), QStringLiteral("Přidat"),
-        false, false,
-        QStringLiteral("/Datasheety/OTA/"), QStringLiteral("/Help/OTA.pdf"),
-        QStringLiteral("Transadmitanční zesilovače"),
-        {QStringLiteral("frmPridejTA"), {}, {C::Name, C::Duplicate, C::Supply}, hideThenClear, {191, 452}},
-        {QStringLiteral("frmZmenitTA"), {}, QStringLiteral("btnPridejTA"), {C::Name, C::Supply},
-         hideThenClear, {190, 453}}});
-
+    QList<Category> all = table();
+    for (Category &c : all)
+        c.picked = pick(c.columns);
     return all;
 }
 
 } // namespace
+
+QString Column::label() const
+{
+    return caption.endsWith(u':') ? caption.chopped(1) : caption;
+}
+
+QString Column::symbol() const
+{
+    const qsizetype bracket = caption.indexOf(u'[');
+    return (bracket >= 0 ? caption.left(bracket) : label()).trimmed();
+}
+
+QString Column::unit() const
+{
+    const qsizetype open = caption.indexOf(u'[');
+    const qsizetype close = caption.indexOf(u']', open);
+    if (open < 0 || close < 0)
+        return {};
+    return caption.mid(open + 1, close - open - 1);
+}
 
 const QList<Category> &categories()
 {
@@ -166,33 +233,37 @@ int Category::index() const
     return -1;
 }
 
-QList<Column> Category::columnsOf(ColumnKind kind) const
+int Category::nameIndex() const
 {
-    QList<Column> result;
-    for (const Column &c : columns) {
-        if (c.kind == kind)
-            result.append(c);
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].kind == ColumnKind::Name)
+            return i;
     }
-    return result;
+    return -1;
 }
 
-QList<Column> Category::flagColumns(FlagGroup group) const
+const QList<Column> &Category::columnsOf(ColumnKind kind) const
 {
-    QList<Column> result;
-    for (const Column &c : columns) {
-        if (c.kind == ColumnKind::Flag && c.group == group)
-            result.append(c);
+    return picked.byKind.isEmpty() ? picked.none : picked.byKind[int(kind)];
+}
+
+const QList<Column> &Category::flagColumns(FlagGroup group) const
+{
+    switch (group) {
+    case FlagGroup::Usage:
+        return picked.usageFlags;
+    case FlagGroup::Supply:
+        return picked.supplyFlags;
+    case FlagGroup::None:
+        break;
     }
-    return result;
+    return picked.none;
 }
 
 const Column *Category::subTypeColumn() const
 {
-    for (const Column &c : columns) {
-        if (c.kind == ColumnKind::SubType)
-            return &c;
-    }
-    return nullptr;
+    const QList<Column> &subTypes = columnsOf(ColumnKind::SubType);
+    return subTypes.isEmpty() ? nullptr : &subTypes.first();
 }
 
 const Column *Category::column(const QString &columnName) const

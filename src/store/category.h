@@ -22,22 +22,30 @@ enum class ColumnKind {
 enum class FlagGroup { None, Usage, Supply };
 
 struct Column {
-    QString name;        // column name in the table
-    ColumnKind kind;
-    QString caption;     // label shown by the filter rows and the dialogs
+    QString name{};        // column name in the table
+    ColumnKind kind = ColumnKind::Number;
+    QString caption{};     // label shown by the filter rows and the dialogs, e.g. "Uce max[V]:"
     FlagGroup group = FlagGroup::None;
     int spinStep = 1;    // step of the main window's filter spinner (numbers only)
+
+    // The caption as a message quotes it, without its colon: "Uce max[V]".
+    QString label() const;
+    // The parameter's symbol alone: "Uce max".
+    QString symbol() const;
+    // The unit between the caption's brackets: "V", "MHz", "-"; empty when
+    // the caption has none.
+    QString unit() const;
 };
 
 // A sub-type selector of the main window. A value selector compares `column`
 // with the selected item; a flag selector (empty `column`) names the flag
 // column to test for "a" by its selected item.
 struct Selector {
-    QString objectName;
-    QString caption;
-    QStringList items;
+    QString objectName{};
+    QString caption{};
+    QStringList items{};
     int initialIndex = 0;
-    QString column;
+    QString column{};
 
     bool isFlagSelector() const { return column.isEmpty(); }
 };
@@ -53,50 +61,55 @@ struct KonecRule {
     bool hideFirst = false;
 };
 
-struct AddDialogSpec {
-    QString objectName;       // frmPridejBT
-    QString comboName;        // ComboBox1PridejBT (BT and UT only)
-    QList<Check> checks;
-    KonecRule konec;
-    QSize clientSize;
-};
-
-struct ChangeDialogSpec {
-    QString objectName;       // frmZmenitBT, Form2, ...
-    QString comboName;        // ComboBox1ZmenBT (BT and UT only)
-    QString saveButtonName;   // btnZmenBT, btnPridejUT, ...
-    QList<Check> checks;
-    KonecRule konec;
-    QSize clientSize;
+// What differs between the dialogs of one family: names, checks, "Konec".
+struct DialogSpec {
+    QString objectName{};       // frmPridejBT, frmZmenitBT, Form2, ...
+    QString saveButtonName{};   // btnPridejBT, btnZmenBT, ...
+    QString comboName{};        // the sub-type combo (BT and UT only)
+    QList<Check> checks{};      // in the order the dialog makes them
+    KonecRule konec{};
+    QSize clientSize{};
 };
 
 struct Category {
-    QString code;             // BT, UT, OA, CFOA, TA
-    QString table;            // table name, also the alias name
-    QString tabCaption;
-    QList<Column> columns;    // in insert order
-    QList<Selector> selectors;
-    QString noCriteriaStatement;
+    QString code{};             // BT, UT, OA, CFOA, TA
+    QString table{};            // table name, also the alias name
+    QString tabCaption{};
+    QList<Column> columns{};    // in insert order
+    QList<Selector> selectors{};
+    QString noCriteriaStatement{};
     // Main-window control names that are not derived from the code alone.
-    QString addButtonName;
-    QString addButtonCaption;
+    QString addButtonName{};
+    QString addButtonCaption{};
     bool refillWhenDeleteDeclined = false;
     bool memoWantsTab = false;  // the dialogs' description memo takes Tab as text
-    QString datasheetFolder;    // path piece after the document folder
-    QString helpDocument;       // path piece after the document folder
-    QString helpMenuCaption;
-    AddDialogSpec addDialog;
-    ChangeDialogSpec changeDialog;
+    QString datasheetFolder{};    // path piece after the document folder
+    QString helpDocument{};       // path piece after the document folder
+    QString helpMenuCaption{};
+    DialogSpec addDialog{};
+    DialogSpec changeDialog{};
 
     const QString &alias() const { return table; }
     int index() const;                      // 0..4, the tab's position
-    QList<Column> columnsOf(ColumnKind kind) const;
-    QList<Column> flagColumns(FlagGroup group) const;
+    int nameIndex() const;                  // the name column's position in `columns`
     const Column *subTypeColumn() const;    // Polarita / Typ, or nullptr
     const Column *column(const QString &name) const;
     QStringList columnNames() const;
+
+    // Columns picked out of `columns`, in order. The lists live as long as
+    // the descriptor, so a reference into them stays valid.
+    const QList<Column> &columnsOf(ColumnKind kind) const;
+    const QList<Column> &flagColumns(FlagGroup group) const;
     // The number columns, in order, are the main window's filter rows.
-    QList<Column> filterRows() const { return columnsOf(ColumnKind::Number); }
+    const QList<Column> &filterRows() const { return columnsOf(ColumnKind::Number); }
+
+    // Derived from `columns` once, when the table of categories is built.
+    struct Picked {
+        QList<QList<Column>> byKind{};   // indexed by ColumnKind
+        QList<Column> usageFlags{};
+        QList<Column> supplyFlags{};
+        QList<Column> none{};
+    } picked{};
 };
 
 // The five categories in tab order: BT, UT, OA, CFOA, TA.

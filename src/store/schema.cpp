@@ -1,7 +1,5 @@
 #include "schema.h"
 
-#include <QSqlQuery>
-
 namespace partanex::schema {
 
 QString createTable(const Category &c, DatabaseTarget::Driver driver)
@@ -25,17 +23,6 @@ QString createTable(const Category &c, DatabaseTarget::Driver driver)
         }
     }
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(c.table, columns.join(QStringLiteral(", ")));
-}
-
-bool tableExists(QSqlDatabase &db, const Category &c)
-{
-    // Engines fold unquoted names differently, so compare without case.
-    const QStringList tables = db.tables();
-    for (const QString &t : tables) {
-        if (t.compare(c.table, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
 }
 
 } // namespace partanex::schema

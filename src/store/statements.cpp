@@ -126,6 +126,11 @@ Statement tableProbe(const Category &c)
             {}};
 }
 
+Statement allNames(const Category &c)
+{
+    return {selectNames(c), {}};
+}
+
 Statement allRows(const Category &c)
 {
     return {QStringLiteral("SELECT %1 FROM %2").arg(c.columnNames().join(QStringLiteral(", ")), c.table), {}};

@@ -55,6 +55,8 @@ Statement update(const Category &c, const QVariantList &values, const QString &n
 // Selects every column of the table and no row: proves that the table and its
 // columns are there.
 Statement tableProbe(const Category &c);
+// Every name in the table, and nothing else.
+Statement allNames(const Category &c);
 // Every row, every column, for export.
 Statement allRows(const Category &c);
 

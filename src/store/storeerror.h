@@ -15,11 +15,17 @@ public:
     // component name) is already in the table.
     enum class Kind { Other, UniqueViolation };
 
-    explicit StoreError(QString message, Kind kind = Kind::Other) : Error(std::move(message)), m_kind(kind) {}
+    explicit StoreError(QString message, Kind kind = Kind::Other, qsizetype row = -1)
+        : Error(std::move(message)), m_kind(kind), m_row(row)
+    {
+    }
     Kind kind() const { return m_kind; }
+    // For a bulk insert, the index of the row the engine refused; -1 otherwise.
+    qsizetype row() const { return m_row; }
 
 private:
     Kind m_kind;
+    qsizetype m_row;
 };
 
 } // namespace partanex

@@ -1,12 +1,9 @@
 #include "catalogueimport.h"
 
-#include "statements.h"
 #include "storeerror.h"
 #include "transfererror.h"
 
 #include <QDir>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <utility>
 
@@ -33,14 +30,8 @@ CatalogueImport::CatalogueImport(Catalogue &catalogue, BadRows badRows, Progress
 void CatalogueImport::check(IncomingTable &table, const QSet<QString> &existing)
 {
     const Category &c = *table.category;
-    int nameIndex = -1;
-    int descriptionIndex = -1;
-    for (int i = 0; i < c.columns.size(); ++i) {
-        if (c.columns[i].kind == ColumnKind::Name)
-            nameIndex = i;
-        else if (c.columns[i].kind == ColumnKind::Description)
-            descriptionIndex = i;
-    }
+    const int nameIndex = c.nameIndex();
+    const int descriptionIndex = int(c.columnNames().indexOf(DescriptionColumn));
 
     QHash<QString, int> seen;  // name -> the row that brought it first
     QList<IncomingRow> accepted;
@@ -80,41 +71,24 @@ void CatalogueImport::check(IncomingTable &table, const QSet<QString> &existing)
 int CatalogueImport::write(const IncomingTable &table)
 {
     const Category &c = *table.category;
-    QSqlDatabase db = m_catalogue.database(c);
-    const auto fail = [&](const QString &why) -> TransferError {
-        return TransferError(QStringLiteral("Tabulka %1 ze souboru „%2“ nebyla zapsána, katalog zůstal beze změny: %3")
-                                 .arg(c.table, QDir::toNativeSeparators(table.file), why.trimmed()));
-    };
-    if (!db.transaction())
-        throw fail(db.lastError().text());
-    int written = 0;
-    {
-        QSqlQuery q(db);
-        if (!q.prepare(statements::insert(c, {}).sql)) {
-            const QString why = q.lastError().text();
-            db.rollback();
-            throw fail(why);
-        }
-        for (const IncomingRow &row : table.rows) {
-            for (int i = 0; i < row.values.size(); ++i)
-                q.bindValue(i, row.values[i]);
-            if (!q.exec()) {
-                const QString why = QStringLiteral("řádek %1: %2").arg(row.row).arg(q.lastError().text());
-                q.finish();
-                db.rollback();
-                throw fail(why);
-            }
-            ++written;
-            if (m_progress && written % ProgressEvery == 0)
-                m_progress(QStringLiteral("%1: zapsáno %2 z %3 řádků").arg(c.table).arg(written).arg(table.rows.size()));
-        }
+    const qsizetype total = table.rows.size();
+    try {
+        Catalogue::Transaction transaction(m_catalogue, c);
+        m_catalogue.insertRows(
+            c, total, [&](qsizetype i) { return table.rows[i].values; },
+            [&](qsizetype done) {
+                if (m_progress && done % ProgressEvery == 0)
+                    m_progress(QStringLiteral("%1: zapsáno %2 z %3 řádků").arg(c.table).arg(done).arg(total));
+            });
+        transaction.commit();
+    } catch (const StoreError &e) {
+        QString why = e.message();
+        if (e.row() >= 0)
+            why = QStringLiteral("řádek %1: %2").arg(table.rows[e.row()].row).arg(why);
+        throw TransferError(QStringLiteral("Tabulka %1 ze souboru „%2“ nebyla zapsána, katalog zůstal beze změny: %3")
+                                .arg(c.table, QDir::toNativeSeparators(table.file), why.trimmed()));
     }
-    if (!db.commit()) {
-        const QString why = db.lastError().text();
-        db.rollback();
-        throw fail(why);
-    }
-    return written;
+    return int(total);
 }
 
 ImportOutcome CatalogueImport::run(QList<IncomingTable> tables)
@@ -125,7 +99,7 @@ ImportOutcome CatalogueImport::run(QList<IncomingTable> tables)
         m_catalogue.openTable(c);
         // Duplicates are judged against the catalogue as it was before this
         // run wrote anything.
-        const QStringList names = m_catalogue.names(c, statements::allRows(c));
+        const QStringList names = m_catalogue.allNames(c);
         check(table, QSet<QString>(names.begin(), names.end()));
         outcome.problems.append(table.problems);
         outcome.summaries.append({c.table, table.file, table.rowsRead, 0, int(table.problems.size())});

@@ -107,6 +107,20 @@ void TestCatalogue::exec(const QString &sql)
     check(q.exec(sql), q);
 }
 
+QList<QVariantList> TestCatalogue::query(const QString &sql)
+{
+    QSqlQuery q(db());
+    check(q.exec(sql), q);
+    QList<QVariantList> rows;
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < q.record().count(); ++i)
+            row.append(q.value(i));
+        rows.append(row);
+    }
+    return rows;
+}
+
 void TestCatalogue::add(const Category &c, const QVariantMap &values)
 {
     QStringList names;

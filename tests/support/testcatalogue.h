@@ -48,6 +48,8 @@ public:
                  const QList<double> &numbers = {}, const QString &description = {});
     // Runs a statement on the test's own connection, apart from any Catalogue.
     void exec(const QString &sql);
+    // The rows a statement selects, on the test's own connection.
+    QList<QVariantList> query(const QString &sql);
     void dropTable(const Category &c);
     // Holds the table locked against writing, as another program in the middle
     // of a write would, until releaseLock().

@@ -2,17 +2,15 @@
 
 #include "catalogue.h"
 #include "demodata.h"
-#include "schema.h"
-#include "statements.h"
 #include "storeerror.h"
 #include "toolerror.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlError>
 
 #include <algorithm>
+#include <memory>
 
 namespace partanex::cataloguetool {
 
@@ -23,7 +21,6 @@ struct Target {
     DatabaseTarget target;
     QList<const Category *> categories;
     QStringList existing;  // tables already there
-    bool inTransaction = false;
 };
 
 QList<Target> targetsOf(const AliasConfig &config)
@@ -39,7 +36,7 @@ QList<Target> targetsOf(const AliasConfig &config)
         auto it = std::find_if(targets.begin(), targets.end(),
                                [&](const Target &known) { return known.target.key() == t.key(); });
         if (it == targets.end())
-            targets.append(Target{t, {&c}, {}, false});
+            targets.append(Target{t, {&c}, {}});
         else
             it->categories.append(&c);
     }
@@ -69,20 +66,13 @@ bool makeCatalogueFile(const DatabaseTarget &t)
     return true;
 }
 
-void failOn(const Target &t, const QString &what, const QSqlError &error)
-{
-    throw ToolError(QStringLiteral("%1 v databázi %2 se nezdařilo: %3")
-                        .arg(what, t.target.describe(), error.text().trimmed()));
-}
-
 CreateReport build(Catalogue &catalogue, QList<Target> &targets, const CreateOptions &options)
 {
     // Look before touching anything: a refusal must leave every database as it was.
     QStringList refusals;
     for (Target &t : targets) {
-        QSqlDatabase db = catalogue.database(*t.categories.first());
         for (const Category *c : std::as_const(t.categories)) {
-            if (schema::tableExists(db, *c))
+            if (catalogue.tableExists(*c))
                 t.existing.append(c->table);
         }
         if (!t.existing.isEmpty())
@@ -94,24 +84,22 @@ CreateReport build(Catalogue &catalogue, QList<Target> &targets, const CreateOpt
                                        "příkaz s volbou --replace; jejich dosavadní obsah se tím ztratí.")
                             .arg(refusals.join(QLatin1Char('\n'))));
 
+    // One transaction per database, all committed only once every database
+    // has been built, so a failure anywhere undoes them all.
+    std::vector<std::unique_ptr<Catalogue::Transaction>> transactions;
     CreateReport report;
     for (Target &t : targets) {
-        QSqlDatabase db = catalogue.database(*t.categories.first());
-        if (!db.transaction())
-            failOn(t, QStringLiteral("Zahájení transakce"), db.lastError());
-        t.inTransaction = true;
+        transactions.push_back(std::make_unique<Catalogue::Transaction>(catalogue, *t.categories.first()));
         QStringList created;
         int parts = 0;
         for (const Category *c : std::as_const(t.categories)) {
             if (t.existing.contains(c->table))
-                catalogue.executeDefinition(*c, QStringLiteral("DROP TABLE ") + c->table);
-            catalogue.executeDefinition(*c, schema::createTable(*c, t.target.driver));
+                catalogue.dropTable(*c);
+            catalogue.createTable(*c);
             created.append(c->table);
             if (options.demo) {
-                for (const DemoPart &p : demoParts(*c)) {
-                    catalogue.execute(*c, statements::insert(*c, p.values(*c)));
-                    ++parts;
-                }
+                const QList<DemoPart> demo = demoParts(*c);
+                parts += int(catalogue.insertRows(*c, demo.size(), [&](qsizetype i) { return demo[i].values(*c); }));
             }
         }
         QString line = QStringLiteral("%1: %2 %3")
@@ -124,14 +112,8 @@ CreateReport build(Catalogue &catalogue, QList<Target> &targets, const CreateOpt
         report.lines.append(line);
         report.demoParts += parts;
     }
-    // Commit only once every database has been built, so a failure anywhere
-    // before this point undoes them all.
-    for (Target &t : targets) {
-        QSqlDatabase db = catalogue.database(*t.categories.first());
-        if (!db.commit())
-            failOn(t, QStringLiteral("Potvrzení transakce"), db.lastError());
-        t.inTransaction = false;
-    }
+    for (const auto &transaction : transactions)
+        transaction->commit();
     return report;
 }
 
@@ -159,15 +141,7 @@ CreateReport createCatalogue(const AliasConfig &config, const CreateOptions &opt
                 madeFiles.append(t.target.path);
         }
         Catalogue catalogue(config);
-        try {
-            return build(catalogue, targets, options);
-        } catch (...) {
-            for (const Target &t : std::as_const(targets)) {
-                if (t.inTransaction)
-                    catalogue.database(*t.categories.first()).rollback();
-            }
-            throw;
-        }
+        return build(catalogue, targets, options);
     } catch (...) {
         // The connections are closed by now; a file this call made holds nothing.
         for (const QString &path : std::as_const(madeFiles))

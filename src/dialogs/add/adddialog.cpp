@@ -1,7 +1,6 @@
 #include "adddialog.h"
 
 #include "catalogue.h"
-#include "categorytab.h"
 #include "componentform.h"
 #include "errorguard.h"
 #include "statements.h"
@@ -11,11 +10,9 @@
 
 namespace partanex {
 
-AddDialog::AddDialog(const Category &category, Catalogue &catalogue, CategoryTab &tab, QWidget *parent)
-    : ComponentDialog(category, catalogue, tab, category.addDialog.objectName, QStringLiteral("Nová součástka"),
-                      {category.addDialog.comboName, QStringLiteral("btnPridej") + category.code,
-                       QStringLiteral("Přidat")},
-                      category.addDialog.konec, category.addDialog.clientSize, parent)
+AddDialog::AddDialog(const Category &category, Catalogue &catalogue, QWidget *parent)
+    : ComponentDialog(category, catalogue, category.addDialog, QStringLiteral("Nová součástka"),
+                      QStringLiteral("Přidat"), parent)
 {
     connect(m_form->saveButton(), &QPushButton::clicked, this, &AddDialog::addClicked);
 }
@@ -27,7 +24,7 @@ void AddDialog::formShow()
 
 std::optional<QString> AddDialog::refusal() const
 {
-    for (const Check check : m_category.addDialog.checks) {
+    for (const Check check : m_spec.checks) {
         if (check != Check::Duplicate) {
             if (std::optional<QString> message = m_form->refusal(check))
                 return message;
@@ -47,33 +44,33 @@ std::optional<QString> AddDialog::refusal() const
 void AddDialog::addClicked()
 {
     guarded(this, [this] {
-        std::optional<QString> refused;
+        std::optional<QString> refusalText;
         QVariantList values;
         try {
             values = m_form->values();
         } catch (const InputError &e) {
-            refused = e.message();
+            refusalText = e.message();
         }
-        if (!refused)
-            refused = refusal();
-        if (!refused) {
+        if (!refusalText)
+            refusalText = refusal();
+        if (!refusalText) {
             try {
                 m_catalogue.execute(m_category, statements::insert(m_category, values));
             } catch (const StoreError &e) {
                 if (e.kind() != StoreError::Kind::UniqueViolation)
                     throw;
                 // Another program added the same name since the duplicate check.
-                refused = QStringLiteral("Součástku %1 nelze přidat: v databázi už je součástka téhož názvu "
+                refusalText = QStringLiteral("Součástku %1 nelze přidat: v databázi už je součástka téhož názvu "
                                          "(mezitím ji mohl přidat jiný program). Nic nebylo zapsáno.")
                               .arg(m_form->name());
             }
         }
-        if (refused) {
-            showRefusal(this, *refused);
+        if (refusalText) {
+            showRefusal(this, *refusalText);
+            emit refused();
         } else {
-            m_tab.refreshList();
+            emit partAdded();
         }
-        m_tab.clearMemo();
     });
 }
 

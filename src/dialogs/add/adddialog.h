@@ -5,16 +5,24 @@
 namespace partanex {
 
 // The add dialog of one category (frmPridejBT ... frmPridejTA), modeless.
-// It writes one new row per successful "Přidat" and refreshes the category's
-// list in the main window.
+// It writes one new row per successful "Přidat"; whoever shows the list of
+// the category refreshes it on partAdded.
 class AddDialog final : public ComponentDialog
 {
     Q_OBJECT
 public:
-    AddDialog(const Category &category, Catalogue &catalogue, CategoryTab &tab, QWidget *parent = nullptr);
+    AddDialog(const Category &category, Catalogue &catalogue, QWidget *parent = nullptr);
 
     void formShow() override;  // FormShow: empties the description
     void addClicked();         // btnPridejBTClick ...
+
+signals:
+    // A part was stored: the category's list is to be refreshed, then the
+    // main description emptied.
+    void partAdded();
+    // The input was refused (the refusal has been shown): the main
+    // description is to be emptied all the same.
+    void refused();
 
 private:
     // The refusal of the current input, checks in the dialog's order.

@@ -1,29 +1,35 @@
 #include "changedialog.h"
 
 #include "catalogue.h"
-#include "categorytab.h"
 #include "componentform.h"
 #include "errorguard.h"
 #include "statements.h"
 
 #include <QPushButton>
 
+#include <utility>
+
 namespace partanex {
 
-ChangeDialog::ChangeDialog(const Category &category, Catalogue &catalogue, CategoryTab &tab, QWidget *parent)
-    : ComponentDialog(category, catalogue, tab, category.changeDialog.objectName, QStringLiteral("Změnit součástku"),
-                      {category.changeDialog.comboName, category.changeDialog.saveButtonName,
-                       QStringLiteral("Změnit")},
-                      category.changeDialog.konec, category.changeDialog.clientSize, parent)
+ChangeDialog::ChangeDialog(const Category &category, Catalogue &catalogue, QWidget *parent)
+    : ComponentDialog(category, catalogue, category.changeDialog, QStringLiteral("Změnit součástku"),
+                      QStringLiteral("Změnit"), parent)
 {
     connect(m_form->saveButton(), &QPushButton::clicked, this, &ChangeDialog::saveClicked);
+}
+
+void ChangeDialog::openFor(const std::optional<QString> &selectedName)
+{
+    if (!isVisible())
+        m_nameToLoad = selectedName;
+    showAndRaise();
 }
 
 void ChangeDialog::formShow()
 {
     guarded(this, [this] {
         m_form->clearDescription();
-        const std::optional<QString> name = m_tab.selectedName();
+        const std::optional<QString> name = std::exchange(m_nameToLoad, std::nullopt);
         if (!name)
             return;
         // One look-up per field, in screen order: a failure leaves the fields
@@ -47,7 +53,7 @@ void ChangeDialog::saveClicked()
             showRefusal(this, e.message());
             return;
         }
-        for (const Check check : m_category.changeDialog.checks) {
+        for (const Check check : m_spec.checks) {
             if (const std::optional<QString> message = m_form->refusal(check)) {
                 showRefusal(this, *message);
                 return;

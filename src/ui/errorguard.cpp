@@ -15,4 +15,14 @@ void showError(QWidget *parent, const QString &message)
     box.exec();
 }
 
+void showRefusal(QWidget *parent, const QString &message)
+{
+    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), message, QMessageBox::Ok,
+                    parent);
+    box.setObjectName(QStringLiteral("RefusalBox"));
+    // A refusal quotes what the user typed: a name is shown as it is.
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 } // namespace partanex
