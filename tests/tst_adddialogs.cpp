@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <functional>
 #include <future>
 
 using namespace partanex;
@@ -47,6 +48,31 @@ void addCodes()
 {
     QTest::addColumn<QString>("code");
 }
+
+// An add dialog that its tab's button has opened, with input that passes the
+// checks: the flags they ask for ticked and `name` typed. Parts that must be
+// in the catalogue at start-up are added by `before`.
+struct OpenAddDialog {
+    App app;
+    const Category &c;
+    AddDialog *dialog = nullptr;
+
+    explicit OpenAddDialog(const Category &category, const QString &name = {},
+                           const std::function<void(TestCatalogue &)> &before = {})
+        : c(category)
+    {
+        if (before)
+            before(app.db);
+        app.start();
+        dialog = app.addDialog(c);
+        app.pressAdd(c);
+        tickRequired(dialog, c);
+        if (!name.isEmpty())
+            type(dialog, edit(c, 1), name);
+    }
+    // "Přidat", answering every box; what the boxes showed.
+    QList<SeenBox> pressAdd() const { return press(dialog, c.addDialog.saveButtonName); }
+};
 
 // Another program on the same PostgreSQL catalogue, on a thread and a
 // connection of its own: it adds `name` in a transaction that it keeps open
@@ -134,6 +160,8 @@ private slots:
     void duplicateAddedByAnotherProgram_data() { addFiveCodes(); }
     void duplicateAddedByAnotherProgram();
     void engineErrorIsShownAndStopsTheAttempt();
+    void saysWhatHappenedWithSignals_data() { addFiveCodes(); }
+    void saysWhatHappenedWithSignals();
 
 private:
     static void addFiveCodes()
@@ -362,26 +390,21 @@ void TestAddDialogs::namesCompareExactly()
 {
     QFETCH(QString, code);
     const Category &c = category(code);
-    App app;
-    app.db.addPart(c, "J310", {});
-    app.start();
-    AddDialog *dialog = app.addDialog(c);
-    app.pressAdd(c);
-    tickRequired(dialog, c);
+    OpenAddDialog f(c, {}, [&](TestCatalogue &db) { db.addPart(c, "J310", {}); });
 
     for (const QString &name : {QString("j310"), QString("   "), QString("O'Neil")}) {
-        type(dialog, edit(c, 1), name);
-        QCOMPARE(press(dialog, "btnPridej" + code).size(), 0);
+        type(f.dialog, edit(c, 1), name);
+        QCOMPARE(f.pressAdd().size(), 0);
     }
-    QCOMPARE(app.db.allNames(c), (QStringList{"J310", "j310", "   ", "O'Neil"}));
+    QCOMPARE(f.app.db.allNames(c), (QStringList{"J310", "j310", "   ", "O'Neil"}));
 
     for (const QString &name : {QString("O'Neil"), QString("J310"), QString("j310")}) {
-        type(dialog, edit(c, 1), name);
-        const QList<SeenBox> boxes = press(dialog, "btnPridej" + code);
+        type(f.dialog, edit(c, 1), name);
+        const QList<SeenBox> boxes = f.pressAdd();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text, duplicate(name));
     }
-    QCOMPARE(app.db.count(c), 4);
+    QCOMPARE(f.app.db.count(c), 4);
 }
 
 void TestAddDialogs::badNumberIsRefused_data()
@@ -402,33 +425,28 @@ void TestAddDialogs::badNumberIsRefused()
     QFETCH(QString, box);
     QFETCH(QString, field);
     const Category &c = category(code);
-    App app;
-    app.start();
-    AddDialog *dialog = app.addDialog(c);
-    app.pressAdd(c);
-    tickRequired(dialog, c);
-    type(dialog, edit(c, 1), "N1");
-    typeText(child<QPlainTextEdit>(dialog, "Memo1" + code), "popis");
+    OpenAddDialog f(c, "N1");
+    typeText(child<QPlainTextEdit>(f.dialog, "Memo1" + code), "popis");
 
     for (const QString &bad : {QString("12 V"), QString("1,2,3")}) {
-        type(dialog, box, bad);
-        app.mainMemo(c)->setPlainText("popis");
-        const QList<SeenBox> boxes = press(dialog, "btnPridej" + code);
+        type(f.dialog, box, bad);
+        f.app.mainMemo(c)->setPlainText("popis");
+        const QList<SeenBox> boxes = f.pressAdd();
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes[0].text.contains(field) && boxes[0].text.contains("není číslo")
                      && boxes[0].text.contains(bad),
                  qPrintable(boxes[0].text));
-        QCOMPARE(app.db.count(c), 0);
-        QCOMPARE(child<QLineEdit>(dialog, box)->text(), bad);
-        QCOMPARE(child<QLineEdit>(dialog, edit(c, 1))->text(), QString("N1"));
-        QCOMPARE(child<QPlainTextEdit>(dialog, "Memo1" + code)->toPlainText(), QString("popis"));
-        QVERIFY(app.mainMemo(c)->toPlainText().isEmpty());
+        QCOMPARE(f.app.db.count(c), 0);
+        QCOMPARE(child<QLineEdit>(f.dialog, box)->text(), bad);
+        QCOMPARE(child<QLineEdit>(f.dialog, edit(c, 1))->text(), QString("N1"));
+        QCOMPARE(child<QPlainTextEdit>(f.dialog, "Memo1" + code)->toPlainText(), QString("popis"));
+        QVERIFY(f.app.mainMemo(c)->toPlainText().isEmpty());
     }
 
-    type(dialog, box, "12,5");
-    QCOMPARE(press(dialog, "btnPridej" + code).size(), 0);
-    const Column column = c.columnsOf(ColumnKind::Number)[box.mid(4, 1).toInt() - 2];
-    QCOMPARE(app.db.rows(c).value(0).value(column.name).toDouble(), 12.5);
+    type(f.dialog, box, "12,5");
+    QCOMPARE(f.pressAdd().size(), 0);
+    const Column &column = c.columnsOf(ColumnKind::Number)[box.mid(4, 1).toInt() - 2];
+    QCOMPARE(f.app.db.rows(c).value(0).value(column.name).toDouble(), 12.5);
 }
 
 void TestAddDialogs::refreshFollowsMainSelector()
@@ -555,12 +573,9 @@ void TestAddDialogs::duplicateAddedByAnotherProgram()
 {
     QFETCH(QString, code);
     const Category &c = category(code);
-    App app;
-    app.start();
-    AddDialog *dialog = app.addDialog(c);
-    app.pressAdd(c);
-    tickRequired(dialog, c);
-    type(dialog, edit(c, 1), "R1");
+    OpenAddDialog f(c, "R1");
+    App &app = f.app;
+    AddDialog *dialog = f.dialog;
     app.mainMemo(c)->setPlainText("popis");
 
     // Another program adds the same name between the dialog's duplicate
@@ -615,6 +630,44 @@ void TestAddDialogs::engineErrorIsShownAndStopsTheAttempt()
     QCOMPARE(app.mainMemo(bt)->toPlainText(), QString("popis"));
     QCOMPARE(app.listed(bt), QStringList{"N1"});
     QVERIFY(dialog->isVisible());
+}
+
+void TestAddDialogs::saysWhatHappenedWithSignals()
+{
+    // The dialog alone, with no main window: what it did is all in its signals.
+    QFETCH(QString, code);
+    const Category &c = category(code);
+    TestCatalogue db;
+    Catalogue catalogue(db.config());
+    AddDialog dialog(c, catalogue);
+    QSignalSpy added(&dialog, &AddDialog::partAdded);
+    QSignalSpy refused(&dialog, &AddDialog::refused);
+    dialog.showAndRaise();
+    tickRequired(&dialog, c);
+    const QString save = c.addDialog.saveButtonName;
+
+    QCOMPARE(press(&dialog, save).size(), 1);  // no name
+    QCOMPARE(added.count(), 0);
+    QCOMPARE(refused.count(), 1);
+
+    type(&dialog, edit(c, 1), "N1");
+    QCOMPARE(press(&dialog, save).size(), 0);
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(refused.count(), 1);
+    QCOMPARE(db.allNames(c), QStringList{"N1"});
+
+    QCOMPARE(press(&dialog, save).size(), 1);  // now a duplicate
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(refused.count(), 2);
+
+    // An engine error is neither: nothing to refresh, no refusal shown.
+    db.dropTable(c);
+    type(&dialog, edit(c, 1), "N2");
+    const QList<SeenBox> boxes = press(&dialog, save);
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(refused.count(), 2);
 }
 
 QTEST_MAIN(TestAddDialogs)

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QtTest>
 
 using namespace partanex;
@@ -91,6 +92,7 @@ private slots:
     void vanishedPartLoadsEmpty();
     void showKonecAndClose_data();
     void showKonecAndClose();
+    void loadsTheNameItIsGiven();
 };
 
 void TestChangeDialogs::formFromDescriptor_data()
@@ -569,6 +571,38 @@ void TestChangeDialogs::showKonecAndClose()
     QCOMPARE(child<QLineEdit>(dialog, edit(c, 2))->text(), QString("6"));
     QCOMPARE(memo->toPlainText(), QString("popis K2"));
     QCOMPARE(app.db.rows(c), before);
+}
+
+void TestChangeDialogs::loadsTheNameItIsGiven()
+{
+    // The dialog alone, with no main window: it loads the name it is opened
+    // for, and only when it goes from hidden to visible.
+    const Category &ut = category("UT");
+    TestCatalogue db;
+    db.addPart(ut, "J1", {"N-FET"}, {25, 0.05, 0.3}, "první");
+    db.addPart(ut, "J2", {"P-FET"}, {40, 0.01, 0.2}, "druhý");
+    Catalogue catalogue(db.config());
+    ChangeDialog dialog(ut, catalogue);
+    auto *name = child<QLineEdit>(&dialog, "Edit1UT");
+    auto *memo = child<QPlainTextEdit>(&dialog, "Memo1UT");
+
+    dialog.openFor(QString("J1"));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(name->text(), QString("J1"));
+    QCOMPARE(memo->toPlainText(), QString("první"));
+
+    dialog.openFor(QString("J2"));  // already open: only raised
+    QCOMPARE(name->text(), QString("J1"));
+
+    dialog.hide();
+    dialog.openFor(std::nullopt);  // nothing selected: the memo is emptied, the rest kept
+    QCOMPARE(name->text(), QString("J1"));
+    QVERIFY(memo->toPlainText().isEmpty());
+
+    dialog.hide();
+    dialog.openFor(QString("J2"));
+    QCOMPARE(name->text(), QString("J2"));
+    QCOMPARE(child<QComboBox>(&dialog, "ComboBox1ZmenUT")->currentText(), QString("P-FET"));
 }
 
 QTEST_MAIN(TestChangeDialogs)
