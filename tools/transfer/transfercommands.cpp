@@ -3,7 +3,7 @@
 #include "catalogue.h"
 #include "catalogueimport.h"
 #include "csvtransfer.h"
-#include "folderlookup.h"
+#include "transferfiles.h"
 #include "paradoximport.h"
 #include "storeerror.h"
 #include "transfererror.h"
@@ -189,7 +189,7 @@ int importParadoxCommand(const QStringList &args, const AliasConfig &config, QTe
         QList<IncomingTable> tables;
         QStringList missing;
         for (const Category &c : categories()) {
-            const QString file = paradoximport::findFile(a.path, c);
+            const QString file = findInFolder(a.path, paradoximport::fileName(c));
             if (file.isEmpty()) {
                 missing.append(paradoximport::fileName(c));
                 continue;
