@@ -1,13 +1,19 @@
+// The catalogue tool run in-process. The cases that make a catalogue do it
+// in a test catalogue of this run's engine (PARTANEX_TEST_ENGINE), so they
+// run on SQLite and on PostgreSQL; the cases about SQLite files, the alias
+// file, the command line and the documents name their own files.
+
 #include "cataloguetool.h"
 #include "cataloguetoolrun.h"
 #include "catalogue.h"
 #include "demodata.h"
 #include "helptexts.h"
-#include "schema.h"
 #include "statements.h"
+#include "testcatalogue.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlDatabase>
@@ -20,6 +26,7 @@
 
 using namespace partanex;
 using namespace partanex::cataloguetool;
+using partanex::test::TestCatalogue;
 
 namespace {
 
@@ -29,6 +36,23 @@ ToolRun runTool(const QStringList &args, std::optional<AliasConfig> config = std
                 const QString &programFolder = {})
 {
     return partanex::test::runCatalogueTool(args, std::move(config), programFolder);
+}
+
+ToolRun runTool(const QStringList &args, const TestCatalogue &db)
+{
+    return partanex::test::runCatalogueTool(args, db);
+}
+
+// A database of this run's engine with no table at all, and an alias file
+// pointing every alias at it.
+struct FreshDatabase {
+    TestCatalogue db{false};
+};
+
+// How the tool names the engine in its report.
+QString engineName(const TestCatalogue &db)
+{
+    return db.isPostgreSQL() ? "PostgreSQL" : "SQLite";
 }
 
 AliasConfig sqliteAt(const QString &path)
@@ -51,52 +75,15 @@ AliasConfig aliasFile(const QString &folder, const QMap<QString, QString> &secti
     return AliasConfig::fromFile(path);
 }
 
-QStringList tablesIn(const QString &file)
-{
-    const QString name = "inspect-" + QUuid::createUuid().toString();
-    QStringList tables;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
-        db.setDatabaseName(file);
-        db.setConnectOptions("QSQLITE_OPEN_READONLY");
-        if (db.open())
-            tables = db.tables();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    tables.sort();
-    return tables;
-}
-
-// Runs statements on the file through a connection of the test's own.
-void execOn(const QString &file, const QStringList &sql)
-{
-    const QString name = "direct-" + QUuid::createUuid().toString();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
-        db.setDatabaseName(file);
-        if (!db.open())
-            qFatal("cannot open the test file");
-        for (const QString &statement : sql) {
-            QSqlQuery q(db);
-            if (!q.exec(statement))
-                qFatal("statement failed");
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
-QStringList allTables()
-{
-    QStringList tables;
-    for (const Category &c : categories())
-        tables << c.table;
-    tables.sort();
-    return tables;
-}
-
+using partanex::test::allTables;
 using partanex::test::demoCounts;
+using partanex::test::tablesIn;
+
+QMap<QString, int> rowCounts(const TestCatalogue &db)
+{
+    return partanex::test::rowCounts(db.config());
+}
+
 using partanex::test::rowCounts;
 
 bool partIsIn(const Category &c, const DemoPart &p, const QStringList &items)
@@ -129,6 +116,11 @@ QByteArray fileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+void addOwnPart(TestCatalogue &db)
+{
+    db.addPart(category("BT"), "Vlastní", {"NPN"}, {1, 2, 3, 4, 5}, "ručně přidaný");
+}
+
 } // namespace
 
 class TestCatalogueTool : public QObject
@@ -136,23 +128,30 @@ class TestCatalogueTool : public QObject
     Q_OBJECT
 
 private slots:
-    void createsTablesInFreshFile();
+    // On this run's engine.
+    void createsTablesInFreshDatabase();
     void secondCreateRefusesAndKeepsData_data();
     void secondCreateRefusesAndKeepsData();
     void partlyMadeCatalogueIsRefusedUntouched();
     void replaceDropsAndRecreates();
-    void defaultCatalogueIsMadeWithItsFolder();
     void aliasesSplitOverTwoDatabases();
-    void failureLeavesNothingHalfMade();
-    void failuresExitOneWithMessage_data();
-    void failuresExitOneWithMessage();
-    void wrongUsage_data();
-    void wrongUsage();
-    void helpPrintsUsage();
-
+    void failureHalfWayLeavesNoTable();
     void demoFillsEveryList_data();
     void demoFillsEveryList();
     void demoValuesRoundTrip();
+
+    // SQLite files and alias files of the test's own making.
+    void defaultCatalogueIsMadeWithItsFolder();
+    void failureLeavesNothingHalfMade();
+    void failuresExitOneWithMessage_data();
+    void failuresExitOneWithMessage();
+
+    // The command line.
+    void wrongUsage_data();
+    void wrongUsage();
+    void helpPrintsUsage();
+    void consoleNeedsNoDisplay();
+
     void demoDataIsWellFormed();
     void helpTextsCoverEveryColumnAndItem();
 
@@ -160,18 +159,18 @@ private slots:
     void documentsKeepExistingFilesUnlessReplaced();
 };
 
-void TestCatalogueTool::createsTablesInFreshFile()
+void TestCatalogueTool::createsTablesInFreshDatabase()
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath("katalog.sqlite");
-    const ToolRun r = runTool({"create"}, sqliteAt(file));
+    FreshDatabase fresh;
+    const ToolRun r = runTool({"create"}, fresh.db);
     QCOMPARE(r.code, 0);
     QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
     QVERIFY(r.out.contains("Katalog je připraven."));
-    QCOMPARE(tablesIn(file), allTables());
+    QVERIFY2(r.out.contains(engineName(fresh.db)), qPrintable(r.out));
+    QCOMPARE(tablesIn(fresh.db), allTables());
 
     // The program's own start-up check accepts them, and they are empty.
-    Catalogue catalogue(sqliteAt(file));
+    Catalogue catalogue(fresh.db.config());
     catalogue.openTables();
     for (const Category &c : categories())
         QVERIFY(catalogue.rows(c).isEmpty());
@@ -187,61 +186,148 @@ void TestCatalogueTool::secondCreateRefusesAndKeepsData_data()
 void TestCatalogueTool::secondCreateRefusesAndKeepsData()
 {
     QFETCH(QStringList, second);
-    QTemporaryDir dir;
-    const QString file = dir.filePath("katalog.sqlite");
-    QCOMPARE(runTool({"create", "--demo"}, sqliteAt(file)).code, 0);
-    {
-        Catalogue catalogue(sqliteAt(file));
-        catalogue.execute(category("BT"), statements::insert(category("BT"),
-                                                             {"Vlastní", 1, 2, 3, 4, 5, "ručně přidaný", "NPN"}));
-    }
+    FreshDatabase fresh;
+    QCOMPARE(runTool({"create", "--demo"}, fresh.db).code, 0);
+    addOwnPart(fresh.db);
     QMap<QString, int> expected = demoCounts();
     expected["BT"] += 1;
 
-    const ToolRun r = runTool(second, sqliteAt(file));
+    const ToolRun r = runTool(second, fresh.db);
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains("Katalog už existuje"), qPrintable(r.err));
     QVERIFY(r.err.contains("--replace"));
-    QVERIFY(r.err.contains("Bipolarni_tranzistory"));
-    QCOMPARE(rowCounts(sqliteAt(file)), expected);
+    // Every table is named, as the catalogue names it.
+    for (const Category &c : categories())
+        QVERIFY2(r.err.contains(c.table), qPrintable(r.err));
+    QCOMPARE(rowCounts(fresh.db), expected);
+    QVERIFY(fresh.db.allNames(category("BT")).contains("Vlastní"));
 }
 
 void TestCatalogueTool::partlyMadeCatalogueIsRefusedUntouched()
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath("katalog.sqlite");
-    QCOMPARE(runTool({"create"}, sqliteAt(file)).code, 0);
-    execOn(file, {"DROP TABLE Bipolarni_tranzistory", "DROP TABLE Operacni_zesilovace", "DROP TABLE CFOA",
-                  "DROP TABLE Transadmitancni_zesilovace"});
+    FreshDatabase fresh;
+    QCOMPARE(runTool({"create"}, fresh.db).code, 0);
+    for (const QString code : {"BT", "OA", "CFOA", "TA"})
+        fresh.db.dropTable(category(code));
 
-    const ToolRun r = runTool({"create", "--demo"}, sqliteAt(file));
+    const ToolRun r = runTool({"create", "--demo"}, fresh.db);
     QCOMPARE(r.code, 1);
     QVERIFY(r.err.contains("Unipolarni_tranzistory"));
     QVERIFY(!r.err.contains("CFOA"));  // only what exists is named
-    QCOMPARE(tablesIn(file), QStringList{"Unipolarni_tranzistory"});
+    QCOMPARE(tablesIn(fresh.db), QStringList{"unipolarni_tranzistory"});
 }
 
 void TestCatalogueTool::replaceDropsAndRecreates()
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath("katalog.sqlite");
-    QCOMPARE(runTool({"create", "--demo"}, sqliteAt(file)).code, 0);
+    FreshDatabase fresh;
+    QCOMPARE(runTool({"create", "--demo"}, fresh.db).code, 0);
+    addOwnPart(fresh.db);
 
-    ToolRun r = runTool({"create", "--replace", "--demo"}, sqliteAt(file));
+    ToolRun r = runTool({"create", "--replace", "--demo"}, fresh.db);
     QCOMPARE(r.code, 0);
-    QVERIFY(r.out.contains("znovu vytvořeny"));
-    QCOMPARE(rowCounts(sqliteAt(file)), demoCounts());  // not doubled
+    QVERIFY2(r.out.contains("znovu vytvořeny"), qPrintable(r.out));
+    QCOMPARE(rowCounts(fresh.db), demoCounts());  // neither doubled nor keeping the own part
+    QVERIFY(!fresh.db.allNames(category("BT")).contains("Vlastní"));
 
-    r = runTool({"create", "--replace"}, sqliteAt(file));
+    r = runTool({"create", "--replace"}, fresh.db);
     QCOMPARE(r.code, 0);
-    QCOMPARE(tablesIn(file), allTables());
-    for (int n : rowCounts(sqliteAt(file)))
+    QCOMPARE(tablesIn(fresh.db), allTables());
+    for (int n : rowCounts(fresh.db))
         QCOMPARE(n, 0);
 
     // Replacing a partly made catalogue makes it whole.
-    execOn(file, {"DROP TABLE CFOA"});
-    QCOMPARE(runTool({"create", "--replace"}, sqliteAt(file)).code, 0);
-    QCOMPARE(tablesIn(file), allTables());
+    fresh.db.dropTable(category("CFOA"));
+    QCOMPARE(runTool({"create", "--replace"}, fresh.db).code, 0);
+    QCOMPARE(tablesIn(fresh.db), allTables());
+}
+
+void TestCatalogueTool::aliasesSplitOverTwoDatabases()
+{
+    FreshDatabase transistors;
+    FreshDatabase amplifiers;
+    QTemporaryDir dir;
+    const AliasConfig config = partanex::test::splitAliases(dir.path(), transistors.db, {"BT", "UT"}, amplifiers.db);
+    const ToolRun r = runTool({"create", "--demo"}, config);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out.count(engineName(transistors.db)), 2);
+    QCOMPARE(tablesIn(transistors.db), (QStringList{"bipolarni_tranzistory", "unipolarni_tranzistory"}));
+    QCOMPARE(tablesIn(amplifiers.db), (QStringList{"cfoa", "operacni_zesilovace", "transadmitancni_zesilovace"}));
+    QCOMPARE(rowCounts(config), demoCounts());
+}
+
+void TestCatalogueTool::failureHalfWayLeavesNoTable()
+{
+    // A view under a table's name: the existence check looks at tables only,
+    // so creation gets as far as OA and fails there. The transaction undoes
+    // the tables made before it.
+    FreshDatabase fresh;
+    fresh.db.exec("CREATE TABLE other (x integer)");
+    fresh.db.exec("CREATE VIEW Operacni_zesilovace AS SELECT x FROM other");
+
+    const ToolRun r = runTool({"create", "--demo"}, fresh.db);
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains("Operacni_zesilovace"), qPrintable(r.err));
+    QCOMPARE(tablesIn(fresh.db), QStringList{"other"});
+}
+
+void TestCatalogueTool::demoFillsEveryList_data()
+{
+    QTest::addColumn<QString>("code");
+    for (const Category &c : categories())
+        QTest::newRow(qPrintable(c.code)) << c.code;
+}
+
+void TestCatalogueTool::demoFillsEveryList()
+{
+    QFETCH(QString, code);
+    const Category &c = category(code);
+    FreshDatabase fresh;
+    QCOMPARE(runTool({"create", "--demo"}, fresh.db).code, 0);
+    Catalogue catalogue(fresh.db.config());
+    catalogue.openTables();
+
+    QVERIFY(!catalogue.names(c, statements::defaultList(c, statements::initialSelection(c))).isEmpty());
+
+    // Every combination of the selectors lists exactly the demo parts that
+    // carry it, and none is empty.
+    for (const auto &[selection, items] : selections(c)) {
+        QStringList listed = catalogue.names(c, statements::defaultList(c, selection));
+        QStringList expected;
+        for (const DemoPart &p : demoParts(c)) {
+            if (partIsIn(c, p, items))
+                expected << p.name;
+        }
+        listed.sort();
+        expected.sort();
+        QVERIFY2(!listed.isEmpty(), qPrintable(items.join(" + ")));
+        QCOMPARE(listed, expected);
+    }
+}
+
+void TestCatalogueTool::demoValuesRoundTrip()
+{
+    FreshDatabase fresh;
+    QCOMPARE(runTool({"create", "--demo"}, fresh.db).code, 0);
+    Catalogue catalogue(fresh.db.config());
+    for (const Category &c : categories()) {
+        QMap<QString, QVariantList> stored;
+        for (const QVariantList &row : catalogue.rows(c))
+            stored.insert(row.first().toString(), row);
+        QCOMPARE(stored.size(), demoParts(c).size());
+        for (const DemoPart &p : demoParts(c)) {
+            QVERIFY2(stored.contains(p.name), qPrintable(p.name));
+            const QVariantList row = stored.value(p.name);
+            const QVariantList given = p.values(c);
+            QCOMPARE(row.size(), given.size());
+            for (int i = 0; i < c.columns.size(); ++i) {
+                const QString where = p.name + " " + c.columns[i].name;
+                if (c.columns[i].kind == ColumnKind::Number)
+                    QVERIFY2(row[i].toDouble() == given[i].toDouble(), qPrintable(where));
+                else
+                    QVERIFY2(row[i].toString() == given[i].toString(), qPrintable(where));
+            }
+        }
+    }
 }
 
 void TestCatalogueTool::defaultCatalogueIsMadeWithItsFolder()
@@ -259,26 +345,6 @@ void TestCatalogueTool::defaultCatalogueIsMadeWithItsFolder()
     const QString file = dir.filePath("data/Partanex/katalog.sqlite");
     QVERIFY(QFileInfo(file).isFile());
     QCOMPARE(rowCounts(sqliteAt(file)), demoCounts());
-}
-
-void TestCatalogueTool::aliasesSplitOverTwoDatabases()
-{
-    QTemporaryDir dir;
-    const QString a = "driver=sqlite\npath=transistors.sqlite";
-    const QString b = "driver=sqlite\npath=amplifiers.sqlite";
-    const AliasConfig config = aliasFile(dir.path(), {{"Bipolarni_tranzistory", a},
-                                                      {"Unipolarni_tranzistory", a},
-                                                      {"Operacni_zesilovace", b},
-                                                      {"CFOA", b},
-                                                      {"Transadmitancni_zesilovace", b}});
-    const ToolRun r = runTool({"create", "--demo"}, config);
-    QCOMPARE(r.code, 0);
-    QCOMPARE(r.out.count("SQLite"), 2);
-    QCOMPARE(tablesIn(dir.filePath("transistors.sqlite")),
-             (QStringList{"Bipolarni_tranzistory", "Unipolarni_tranzistory"}));
-    QCOMPARE(tablesIn(dir.filePath("amplifiers.sqlite")),
-             (QStringList{"CFOA", "Operacni_zesilovace", "Transadmitancni_zesilovace"}));
-    QCOMPARE(rowCounts(config), demoCounts());
 }
 
 void TestCatalogueTool::failureLeavesNothingHalfMade()
@@ -301,17 +367,6 @@ void TestCatalogueTool::failureLeavesNothingHalfMade()
     QVERIFY2(r.err.contains("not-a-database.sqlite") || r.err.contains("Operacni_zesilovace"), qPrintable(r.err));
     QVERIFY(!QFile::exists(dir.filePath("new.sqlite")));
     QCOMPARE(fileBytes(dir.filePath("not-a-database.sqlite")), text);
-
-    // An existing, empty database that fails half way keeps no table either.
-    QTemporaryDir second;
-    const QString file = second.filePath("katalog.sqlite");
-    // A view under a table's name: the existence check looks at tables only,
-    // so creation gets as far as OA and fails there.
-    execOn(file, {"CREATE TABLE other (x)", "CREATE VIEW Operacni_zesilovace AS SELECT x FROM other"});
-    const ToolRun half = runTool({"create", "--demo"}, sqliteAt(file));
-    QCOMPARE(half.code, 1);
-    QVERIFY2(half.err.contains("Operacni_zesilovace"), qPrintable(half.err));
-    QCOMPARE(tablesIn(file), QStringList{"other"});
 }
 
 void TestCatalogueTool::failuresExitOneWithMessage_data()
@@ -376,6 +431,13 @@ void TestCatalogueTool::wrongUsage_data()
     QTest::newRow("stray argument") << QStringList{"create", "demo"} << "Nečekaný argument „demo“";
     QTest::newRow("option without value") << QStringList{"documents", "--folder"} << "vyžaduje hodnotu";
     QTest::newRow("option of another command") << QStringList{"documents", "--demo"} << "Neznámá volba";
+    QTest::newRow("empty value") << QStringList{"import-csv", "--category", "", "@"} << "vyžaduje hodnotu";
+    QTest::newRow("argument missing") << QStringList{"import-paradox", "--skip-bad"} << "Chybí argument SLOŽKA";
+    QTest::newRow("second argument") << QStringList{"import-csv", "@", "@"} << "Nečekaný argument";
+    QTest::newRow("unknown category") << QStringList{"export-csv", "--category", "XY", "@/bt.csv"}
+                                      << "Neznámá kategorie „XY“";
+    QTest::newRow("code page no number") << QStringList{"import-paradox", "--codepage", "cp1250", "@"}
+                                         << "„cp1250“ není číslo kódové stránky";
 }
 
 void TestCatalogueTool::wrongUsage()
@@ -383,12 +445,30 @@ void TestCatalogueTool::wrongUsage()
     QFETCH(QStringList, args);
     QFETCH(QString, message);
     QTemporaryDir dir;
+    args.replaceInStrings("@", dir.path());
     const ToolRun r = runTool(args, sqliteAt(dir.filePath("k.sqlite")), dir.path());
     QCOMPARE(r.code, 2);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY2(r.err.contains("Použití: partanex-catalogue"), qPrintable(r.err));
+    QVERIFY(r.out.isEmpty());
     QVERIFY(!QFile::exists(dir.filePath("k.sqlite")));
     QVERIFY(!QFile::exists(dir.filePath("Help")));
+    QVERIFY(!QFile::exists(dir.filePath("bt.csv")));
 }
+
+namespace {
+
+// The column at which `text` starts on the line that begins with "  <label> ".
+qsizetype columnAfter(const QString &help, const QString &label, const QString &text)
+{
+    for (const QString &line : help.split('\n')) {
+        if (line.startsWith("  " + label + " "))
+            return line.indexOf(text);
+    }
+    return -1;
+}
+
+} // namespace
 
 void TestCatalogueTool::helpPrintsUsage()
 {
@@ -396,72 +476,68 @@ void TestCatalogueTool::helpPrintsUsage()
     QCOMPARE(r.code, 0);
     for (const Command &c : commands())
         QVERIFY2(r.out.contains("  " + c.name + " "), qPrintable(c.name));
+    // The summaries start in one column.
+    const qsizetype summaryColumn = columnAfter(r.out, commands().first().name, commands().first().summary);
+    QVERIFY(summaryColumn > 0);
+    for (const Command &c : commands())
+        QCOMPARE(columnAfter(r.out, c.name, c.summary), summaryColumn);
 
     QTemporaryDir dir;
     r = runTool({"create", "--demo", "--help"}, sqliteAt(dir.filePath("k.sqlite")));
     QCOMPARE(r.code, 0);
     QVERIFY(r.out.contains("partanex-catalogue create [--demo] [--replace]"));
     QVERIFY(!QFile::exists(dir.filePath("k.sqlite")));  // help only, nothing done
-}
 
-void TestCatalogueTool::demoFillsEveryList_data()
-{
-    QTest::addColumn<QString>("code");
-    for (const Category &c : categories())
-        QTest::newRow(qPrintable(c.code)) << c.code;
-}
-
-void TestCatalogueTool::demoFillsEveryList()
-{
-    QFETCH(QString, code);
-    const Category &c = category(code);
-    QTemporaryDir dir;
-    const QString file = dir.filePath("katalog.sqlite");
-    QCOMPARE(runTool({"create", "--demo"}, sqliteAt(file)).code, 0);
-    Catalogue catalogue(sqliteAt(file));
-
-    QVERIFY(!catalogue.names(c, statements::defaultList(c, statements::initialSelection(c))).isEmpty());
-
-    // Every combination of the selectors lists exactly the demo parts that
-    // carry it, and none is empty.
-    for (const auto &[selection, items] : selections(c)) {
-        QStringList listed = catalogue.names(c, statements::defaultList(c, selection));
-        QStringList expected;
-        for (const DemoPart &p : demoParts(c)) {
-            if (partIsIn(c, p, items))
-                expected << p.name;
-        }
-        listed.sort();
-        expected.sort();
-        QVERIFY2(!listed.isEmpty(), qPrintable(items.join(" + ")));
-        QCOMPARE(listed, expected);
+    // Each command's help names its arguments and options, their texts
+    // starting in one column.
+    for (const Command &c : commands()) {
+        r = runTool({c.name, "--help"}, sqliteAt(dir.filePath("k.sqlite")));
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.startsWith("Použití: partanex-catalogue " + c.name), qPrintable(r.out));
+        const qsizetype helpColumn = columnAfter(r.out, "--help", "vypíše tuto nápovědu");
+        QVERIFY(helpColumn > 0);
+        for (const Argument &a : c.arguments)
+            QCOMPARE(columnAfter(r.out, a.name, a.help), helpColumn);
+        for (const Option &o : c.options)
+            QCOMPARE(columnAfter(r.out, o.name, o.help), helpColumn);
     }
+    QVERIFY(runTool({"import-csv", "-h"}).out.contains("ZDROJ"));
 }
 
-void TestCatalogueTool::demoValuesRoundTrip()
+void TestCatalogueTool::consoleNeedsNoDisplay()
 {
+    // The real program, without a display and with nothing set up for one: a
+    // command that paints nothing runs on a plain core application and says
+    // nothing beyond its own words; `documents` still gets what it paints with.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM"})
+        environment.remove(name);
     QTemporaryDir dir;
-    const QString file = dir.filePath("katalog.sqlite");
-    QCOMPARE(runTool({"create", "--demo"}, sqliteAt(file)).code, 0);
-    Catalogue catalogue(sqliteAt(file));
-    for (const Category &c : categories()) {
-        QMap<QString, QVariantList> stored;
-        for (const QVariantList &row : catalogue.rows(c))
-            stored.insert(row.first().toString(), row);
-        QCOMPARE(stored.size(), demoParts(c).size());
-        for (const DemoPart &p : demoParts(c)) {
-            QVERIFY2(stored.contains(p.name), qPrintable(p.name));
-            const QVariantList row = stored.value(p.name);
-            const QVariantList given = p.values(c);
-            for (int i = 0; i < c.columns.size(); ++i) {
-                const QString where = p.name + " " + c.columns[i].name;
-                if (c.columns[i].kind == ColumnKind::Number)
-                    QVERIFY2(row[i].toDouble() == given[i].toDouble(), qPrintable(where));
-                else
-                    QVERIFY2(row[i].toString() == given[i].toString(), qPrintable(where));
-            }
-        }
-    }
+    environment.insert("PARTANEX_ALIASES", dir.filePath("nenastaveno.ini"));
+    environment.insert("XDG_DATA_HOME", dir.filePath("data"));
+    auto runProgram = [&](const QStringList &args) {
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(PARTANEX_CATALOGUE_EXE, args);
+        if (!program.waitForFinished(120000))
+            qFatal("the catalogue tool did not finish");
+        return ToolRun{program.exitCode(), QString::fromUtf8(program.readAllStandardOutput()),
+                       QString::fromUtf8(program.readAllStandardError())};
+    };
+
+    ToolRun r = runProgram({"export-csv", "--help"});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    QVERIFY(r.out.startsWith("Použití: partanex-catalogue export-csv"));
+
+    r = runProgram({"import-csv", "--category", "BT", dir.filePath("chybi.csv")});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err.count('\n'), 1);  // the one message, nothing from Qt
+    QVERIFY2(r.err.startsWith(QString("Soubor „%1“ nelze otevřít").arg(dir.filePath("chybi.csv"))), qPrintable(r.err));
+
+    r = runProgram({"documents", "--folder", dir.filePath("doc")});
+    QCOMPARE(r.code, 0);
+    QVERIFY(fileBytes(dir.filePath("doc/Help/BT.pdf")).startsWith("%PDF"));
 }
 
 void TestCatalogueTool::demoDataIsWellFormed()

@@ -1,7 +1,6 @@
+#include "cataloguetoolrun.h"
 #include "csv.h"
 #include "testcatalogue.h"
-#include "toolrun.h"
-#include "transfercommands.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,12 +15,10 @@ namespace {
 
 using Outcome = ToolOutput;
 
-using Command = int (*)(const QStringList &, const AliasConfig &, QTextStream &, QTextStream &);
-
-Outcome run(Command command, const TestCatalogue &catalogue, const QStringList &args)
+// Runs one of the catalogue tool's commands on the catalogue.
+Outcome run(const QString &command, const TestCatalogue &catalogue, const QStringList &args)
 {
-    return captureOutput(
-        [&](QTextStream &out, QTextStream &err) { return command(args, catalogue.config(), out, err); });
+    return runCatalogueTool(QStringList{command} + args, catalogue);
 }
 
 QByteArray readFile(const QString &path)
@@ -174,13 +171,13 @@ void TestCsv::roundTripsEveryValue()
     fillTrickyParts(source);
     QTemporaryDir dir;
     const QString folder = dir.filePath("export");
-    Outcome o = run(tool::exportCsvCommand, source, options + QStringList{folder});
+    Outcome o = run("export-csv", source, options + QStringList{folder});
     QCOMPARE(o.code, 0);
     QVERIFY(o.out.contains("Bipolarni_tranzistory: 3 řádků"));
     QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 5);
 
     TestCatalogue target;
-    o = run(tool::importCsvCommand, target, options + QStringList{folder});
+    o = run("import-csv", target, options + QStringList{folder});
     QCOMPARE(o.code, 0);
     QVERIFY2(o.err.isEmpty(), qPrintable(o.err));
     for (const Category &c : categories()) {
@@ -204,14 +201,14 @@ void TestCsv::writesTheDialects()
     catalogue.add(oa, {{NameColumn, "Řada"}, {"Zesileni", 2.5}, {"Sirka_pasma", -10.0}, {"High_speed", "a"}});
     QTemporaryDir dir;
 
-    Outcome o = run(tool::exportCsvCommand, catalogue, {"--category", "oa", dir.filePath("oa.csv")});
+    Outcome o = run("export-csv", catalogue, {"--category", "oa", dir.filePath("oa.csv")});
     QCOMPARE(o.code, 0);
     QCOMPARE(readFile(dir.filePath("oa.csv")),
              QByteArray("Nazev_soucastky,Zesileni,Sirka_pasma,Rychlost_prebehu,Napajeci_napeti,Proudovy_odber,Popis,"
                         "High_speed,High_Zin,Hi_accuracy,Low_noise,Low_power,Other,Sym,Nesym\r\n"
                         "\xC5\x98" "ada,2.5,-10,,,,,a,\" \",\" \",\" \",\" \",\" \",\" \",\" \"\r\n"));
 
-    o = run(tool::exportCsvCommand, catalogue, {"--czech", "--category", "Operacni_zesilovace", dir.filePath("cz.csv")});
+    o = run("export-csv", catalogue, {"--czech", "--category", "Operacni_zesilovace", dir.filePath("cz.csv")});
     QCOMPARE(o.code, 0);
     const QByteArray czech = readFile(dir.filePath("cz.csv"));
     QVERIFY(czech.startsWith("Nazev_soucastky;Zesileni;"));
@@ -233,7 +230,7 @@ void TestCsv::importsOneCategoryWithSkipBad()
                     "P-MOSFET,,IRF9540,100,\"\",1e2\n"
                     "P-FET," + QByteArray(256, 'x') + ",J300,1,1,1\n");
 
-    Outcome o = run(tool::importCsvCommand, catalogue, {"--category", "UT", path});
+    Outcome o = run("import-csv", catalogue, {"--category", "UT", path});
     QCOMPARE(o.code, 1);
     QVERIFY2(o.err.contains(QStringLiteral("řádek 4, sloupec Napeti_drain_source: „abc“ není číslo")), qPrintable(o.err));
     QVERIFY(o.err.contains(QStringLiteral("řádek 3, sloupec Nazev_soucastky: součástka „BF245“ už v katalogu je")));
@@ -241,7 +238,7 @@ void TestCsv::importsOneCategoryWithSkipBad()
     QVERIFY(o.err.contains(QStringLiteral("řádek 7, sloupec Popis: popis má 256 znaků, katalog pojme nejvýše 255")));
     QCOMPARE(catalogue.count(ut), 1);
 
-    o = run(tool::importCsvCommand, catalogue, {"--skip-bad", "--category", "UT", path});
+    o = run("import-csv", catalogue, {"--skip-bad", "--category", "UT", path});
     QCOMPARE(o.code, 0);
     QVERIFY(o.out.contains("Unipolarni_tranzistory: přečteno 6, zapsáno 2, vynecháno 4"));
     QCOMPARE(catalogue.count(ut), 3);
@@ -291,7 +288,7 @@ void TestCsv::refusesBadFiles()
     const QString path = dir.filePath("Transadmitancni_zesilovace.csv");
     writeFile(path, content);
 
-    const Outcome o = run(tool::importCsvCommand, catalogue, options + QStringList{dir.path()});
+    const Outcome o = run("import-csv", catalogue, options + QStringList{dir.path()});
     QCOMPARE(o.code, 1);
     QVERIFY2(o.err.contains(QDir::toNativeSeparators(path)), qPrintable(o.err));
     QVERIFY2(o.err.contains(message), qPrintable(o.err));
@@ -304,7 +301,7 @@ void TestCsv::refusesCharactersOutsideWindows1250()
     catalogue.addPart(category("BT"), QStringLiteral("Ω-tranzistor"), {"NPN"});
     QTemporaryDir dir;
     const QString path = dir.filePath("bt.csv");
-    const Outcome o = run(tool::exportCsvCommand, catalogue, {"--czech", "--category", "BT", path});
+    const Outcome o = run("export-csv", catalogue, {"--czech", "--category", "BT", path});
     QCOMPARE(o.code, 1);
     QVERIFY2(o.err.contains(QStringLiteral("znak „Ω“ (řádek 2")), qPrintable(o.err));
     QVERIFY(!QFile::exists(path));

@@ -1,7 +1,6 @@
+#include "cataloguetoolrun.h"
 #include "paradoxwriter.h"
 #include "testcatalogue.h"
-#include "toolrun.h"
-#include "transfercommands.h"
 
 #include <paradox.h>
 
@@ -20,9 +19,7 @@ using Outcome = ToolOutput;
 
 Outcome importParadox(const TestCatalogue &catalogue, const QStringList &args)
 {
-    return captureOutput([&](QTextStream &out, QTextStream &err) {
-        return tool::importParadoxCommand(args, catalogue.config(), out, err);
-    });
+    return runCatalogueTool(QStringList{"import-paradox"} + args, catalogue);
 }
 
 QVariantMap byName(TestCatalogue &catalogue, const Category &c, const QString &name)

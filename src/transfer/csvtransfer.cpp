@@ -1,22 +1,16 @@
 #include "csvtransfer.h"
 
 #include "codepages.h"
+#include "fieldvalue.h"
 #include "transfererror.h"
-#include "values.h"
+#include "transferfiles.h"
 
-#include <QDir>
-#include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 
 namespace partanex::csvtransfer {
 
 namespace {
-
-QString shown(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
-}
 
 int lineOfOffset(const QByteArray &bytes, qsizetype offset)
 {
@@ -30,7 +24,7 @@ QString decodeFile(const QByteArray &bytes, const QString &path, const csv::Dial
         const auto text = codepages::decode(bytes, dialect.codePage, &bad);
         if (!text)
             throw TransferError(QStringLiteral("Soubor „%1“, řádek %2: bajt 0x%3 nemá v kódové stránce %4 žádný znak.")
-                                    .arg(shown(path))
+                                    .arg(shownPath(path))
                                     .arg(lineOfOffset(bytes, bad))
                                     .arg(uchar(bytes[bad]), 2, 16, QLatin1Char('0'))
                                     .arg(dialect.codePage));
@@ -41,7 +35,7 @@ QString decodeFile(const QByteArray &bytes, const QString &path, const csv::Dial
     if (utf8.hasError())
         throw TransferError(QStringLiteral("Soubor „%1“ není v kódování UTF-8. Soubor uložený českým Excelem "
                                            "(středníky, kódování Windows-1250) načtěte s volbou --czech.")
-                                .arg(shown(path)));
+                                .arg(shownPath(path)));
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     return text;
@@ -58,13 +52,13 @@ QList<int> headerMapping(const Category &c, const csv::Record &header, const QSt
         if (!col)
             throw TransferError(QStringLiteral("Soubor „%1“, řádek 1, sloupec %2: tabulka %3 nemá sloupec „%4“. "
                                                "Záhlaví musí obsahovat právě sloupce %5.")
-                                    .arg(shown(path))
+                                    .arg(shownPath(path))
                                     .arg(i + 1)
                                     .arg(c.table, name, c.columnNames().join(QStringLiteral(", "))));
         const auto index = col - c.columns.constData();
         if (positions[index] >= 0)
             throw TransferError(QStringLiteral("Soubor „%1“, řádek 1, sloupec %2: sloupec „%3“ je v záhlaví podruhé.")
-                                    .arg(shown(path))
+                                    .arg(shownPath(path))
                                     .arg(i + 1)
                                     .arg(col->name));
         positions[index] = i;
@@ -72,9 +66,18 @@ QList<int> headerMapping(const Category &c, const csv::Record &header, const QSt
     for (int i = 0; i < c.columns.size(); ++i) {
         if (positions[i] < 0)
             throw TransferError(QStringLiteral("Soubor „%1“, řádek 1: v záhlaví chybí sloupec „%2“ tabulky %3.")
-                                    .arg(shown(path), c.columns[i].name, c.table));
+                                    .arg(shownPath(path), c.columns[i].name, c.table));
     }
     return positions;
+}
+
+// A spreadsheet shows a missing number as a blank cell, quoted or not; a
+// missing text is an unquoted empty field, "" being an empty text.
+bool isMissing(const Column &column, const csv::Field &f)
+{
+    if (column.kind == ColumnKind::Number)
+        return f.text.trimmed().isEmpty();
+    return f.text.isEmpty() && !f.quoted;
 }
 
 } // namespace
@@ -120,7 +123,7 @@ int exportCategory(Catalogue &catalogue, const Category &c, const QString &path,
                                     .arg(dialect.codePage)
                                     .arg(text[bad])
                                     .arg(line)
-                                    .arg(shown(path)));
+                                    .arg(shownPath(path)));
         }
         bytes = *encoded;
     } else {
@@ -129,17 +132,14 @@ int exportCategory(Catalogue &catalogue, const Category &c, const QString &path,
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw TransferError(QStringLiteral("Soubor „%1“ nelze zapsat: %2").arg(shown(path), file.errorString()));
+        throw TransferError(QStringLiteral("Soubor „%1“ nelze zapsat: %2").arg(shownPath(path), file.errorString()));
     return int(rows.size());
 }
 
 IncomingTable readCategory(const Category &c, const QString &path, const csv::Dialect &dialect,
                            const Progress &progress)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TransferError(QStringLiteral("Soubor „%1“ nelze otevřít: %2").arg(shown(path), file.errorString()));
-    return parseCategory(c, file.readAll(), path, dialect, progress);
+    return parseCategory(c, readWholeFile(path), path, dialect, progress);
 }
 
 IncomingTable parseCategory(const Category &c, const QByteArray &bytes, const QString &path,
@@ -151,12 +151,12 @@ IncomingTable parseCategory(const Category &c, const QByteArray &bytes, const QS
         records = csv::parse(text, dialect.separator);
     } catch (const csv::SyntaxError &e) {
         throw TransferError(QStringLiteral("Soubor „%1“, řádek souboru %2: %3. Nic nebylo načteno.")
-                                .arg(shown(path))
+                                .arg(shownPath(path))
                                 .arg(e.line)
                                 .arg(e.reason));
     }
     if (records.isEmpty())
-        throw TransferError(QStringLiteral("Soubor „%1“ je prázdný: chybí záhlaví se jmény sloupců.").arg(shown(path)));
+        throw TransferError(QStringLiteral("Soubor „%1“ je prázdný: chybí záhlaví se jmény sloupců.").arg(shownPath(path)));
     const QList<int> positions = headerMapping(c, records.front(), path);
 
     IncomingTable table;
@@ -175,34 +175,11 @@ IncomingTable parseCategory(const Category &c, const QByteArray &bytes, const QS
                                       .arg(record.line));
             continue;
         }
-        IncomingRow incoming{row, {}};
-        bool ok = true;
-        for (int i = 0; i < c.columns.size() && ok; ++i) {
+        addRow(table, row, [&](int i) {
             const Column &col = c.columns[i];
             const csv::Field &f = record.fields[positions[i]];
-            if (col.kind == ColumnKind::Number) {
-                if (f.text.trimmed().isEmpty()) {
-                    incoming.values.append(missingValue(col.kind));
-                    continue;
-                }
-                const auto number = parseNumber(f.text);
-                if (!number) {
-                    table.reject(row, col.name, QStringLiteral("„%1“ není číslo").arg(f.text));
-                    ok = false;
-                    continue;
-                }
-                incoming.values.append(*number);
-            } else {
-                if (!f.text.isEmpty())
-                    incoming.values.append(f.text);
-                else if (f.quoted)  // a null QString would be bound as NULL
-                    incoming.values.append(QStringLiteral(""));
-                else
-                    incoming.values.append(missingValue(col.kind));
-            }
-        }
-        if (ok)
-            table.rows.append(std::move(incoming));
+            return isMissing(col, f) ? FieldValue::missing(col) : FieldValue::fromText(col, f.text);
+        });
     }
     return table;
 }

@@ -1,24 +1,14 @@
 #include "paradoximport.h"
 
 #include "codepages.h"
-#include "folderlookup.h"
+#include "fieldvalue.h"
 #include "paradoxtable.h"
 #include "transfererror.h"
-#include "values.h"
-
-#include <QDir>
-#include <QFile>
-
-#include <cmath>
+#include "transferfiles.h"
 
 namespace partanex::paradoximport {
 
 namespace {
-
-QString shown(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
-}
 
 bool isNumberType(int type)
 {
@@ -45,13 +35,13 @@ QList<int> mapColumns(const Category &c, const paradox::Layout &layout, const QS
         if (found < 0)
             throw TransferError(QStringLiteral("Tabulce „%1“ chybí sloupec „%2“ (tabulka má sloupce %3). "
                                                "Nic nebylo importováno.")
-                                    .arg(shown(path), col.name, present.join(QStringLiteral(", "))));
+                                    .arg(shownPath(path), col.name, present.join(QStringLiteral(", "))));
         const int type = layout.fields[found].type;
         const bool fits = col.kind == ColumnKind::Number ? isNumberType(type) : type == paradox::Alpha;
         if (!fits)
             throw TransferError(QStringLiteral("Tabulka „%1“, sloupec „%2“: typ %3 nelze převést na %4. "
                                                "Nic nebylo importováno.")
-                                    .arg(shown(path), col.name, paradox::typeName(type),
+                                    .arg(shownPath(path), col.name, paradox::typeName(type),
                                          col.kind == ColumnKind::Number ? QStringLiteral("číslo")
                                                                         : QStringLiteral("text")));
         mapping.append(found);
@@ -69,13 +59,34 @@ int chooseCodePage(const paradox::Layout &layout, std::optional<int> given, cons
     if (codePage == 0)
         throw TransferError(QStringLiteral("Tabulka „%1“ neudává kódovou stránku svých textů. Zadejte ji volbou "
                                            "--codepage (%2). Nic nebylo importováno.")
-                                .arg(shown(path), codepages::knownList()));
+                                .arg(shownPath(path), codepages::knownList()));
     throw TransferError(QStringLiteral("Tabulka „%1“ má texty v kódové stránce %2, kterou import nezná (zná %3). "
                                        "Jsou-li texty ve skutečnosti v jedné z nich, zadejte ji volbou --codepage. "
                                        "Nic nebylo importováno.")
-                            .arg(shown(path))
+                            .arg(shownPath(path))
                             .arg(codePage)
                             .arg(codepages::knownList()));
+}
+
+// Text of an Alpha field, decoded from the table's code page.
+FieldValue fromBytes(const Column &column, const QByteArray &bytes, int codePage)
+{
+    qsizetype bad = 0;
+    const auto text = codepages::decode(bytes, codePage, &bad);
+    if (!text)
+        return FieldValue::refused(QStringLiteral("bajt 0x%1 nemá v kódové stránce %2 žádný znak")
+                                       .arg(uchar(bytes[bad]), 2, 16, QLatin1Char('0'))
+                                       .arg(codePage));
+    return FieldValue::fromText(column, *text);
+}
+
+FieldValue fromRaw(const Column &column, const QVariant &raw, int codePage)
+{
+    if (raw.isNull())
+        return FieldValue::missing(column);
+    if (raw.typeId() == QMetaType::QByteArray)
+        return fromBytes(column, raw.toByteArray(), codePage);
+    return FieldValue::fromNumber(raw.toDouble());
 }
 
 } // namespace
@@ -85,18 +96,10 @@ QString fileName(const Category &c)
     return c.table + QStringLiteral(".DB");
 }
 
-QString findFile(const QString &folder, const Category &c)
-{
-    return findInFolder(folder, fileName(c));
-}
-
 IncomingTable readCategory(const Category &c, const QString &path, std::optional<int> codePage,
                            const Progress &progress)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TransferError(QStringLiteral("Soubor „%1“ nelze otevřít: %2").arg(shown(path), file.errorString()));
-    return parseCategory(c, file.readAll(), path, codePage, progress);
+    return parseCategory(c, readWholeFile(path), path, codePage, progress);
 }
 
 IncomingTable parseCategory(const Category &c, const QByteArray &bytes, const QString &path,
@@ -115,55 +118,11 @@ IncomingTable parseCategory(const Category &c, const QByteArray &bytes, const QS
             ++table.rowsRead;
             if (progress && table.rowsRead % ProgressEvery == 0)
                 progress(QStringLiteral("%1: načteno %2 z %3 řádků").arg(c.table).arg(table.rowsRead).arg(source.recordCount()));
-            IncomingRow incoming{row, {}};
-            bool ok = true;
-            for (int i = 0; i < c.columns.size() && ok; ++i) {
-                const Column &col = c.columns[i];
-                const QVariant raw = source.value(record, mapping[i]);
-                if (raw.isNull()) {
-                    // An empty Paradox field stays missing; -10 is what the
-                    // dialogs store for an empty box, not what the table held.
-                    incoming.values.append(missingValue(col.kind));
-                    continue;
-                }
-                QVariant value;
-                if (raw.typeId() == QMetaType::QByteArray) {
-                    qsizetype bad = 0;
-                    const QByteArray rawBytes = raw.toByteArray();
-                    const auto text = codepages::decode(rawBytes, cp, &bad);
-                    if (!text) {
-                        table.reject(row, col.name, QStringLiteral("bajt 0x%1 nemá v kódové stránce %2 žádný znak")
-                                                        .arg(uchar(rawBytes[bad]), 2, 16, QLatin1Char('0'))
-                                                        .arg(cp));
-                        ok = false;
-                        continue;
-                    }
-                    value = *text;
-                    if (col.kind == ColumnKind::Number) {
-                        const auto number = parseNumber(*text);
-                        if (!number) {
-                            table.reject(row, col.name, QStringLiteral("„%1“ není číslo").arg(*text));
-                            ok = false;
-                            continue;
-                        }
-                        value = *number;
-                    }
-                } else {
-                    value = raw;
-                    if (!std::isfinite(raw.toDouble())) {
-                        table.reject(row, col.name, QStringLiteral("hodnota není konečné číslo"));
-                        ok = false;
-                        continue;
-                    }
-                }
-                incoming.values.append(value);
-            }
-            if (ok)
-                table.rows.append(std::move(incoming));
+            addRow(table, row, [&](int i) { return fromRaw(c.columns[i], source.value(record, mapping[i]), cp); });
         }
     } catch (const paradox::FormatError &e) {
         throw TransferError(QStringLiteral("Soubor „%1“ není čitelná tabulka Paradoxu: %2. Nic nebylo importováno.")
-                                .arg(shown(path), e.reason));
+                                .arg(shownPath(path), e.reason));
     }
     return table;
 }

@@ -13,10 +13,6 @@ namespace partanex::paradoximport {
 // "Bipolarni_tranzistory.DB" and so on.
 QString fileName(const Category &c);
 
-// The category's table in the folder, its name matched exactly first and then
-// without regard to letter case; empty when the folder has none.
-QString findFile(const QString &folder, const Category &c);
-
 // Reads one Paradox table into the category's columns. The text is decoded
 // from the code page the table declares, or from `codePage` when given. A file
 // that cannot be read, lacks a column or has an unknown code page throws

@@ -66,6 +66,200 @@ bool knownType(int type)
     }
 }
 
+// Reads the layout piece by piece, in the order the file holds it; each
+// piece is checked before the next one relies on it.
+class LayoutReader final
+{
+public:
+    explicit LayoutReader(QByteArrayView file) : m_file(file), m_b(file) {}
+
+    Layout read()
+    {
+        readCommonHeader();
+        readDataHeader();
+        readFieldDescriptions();
+        readNames();
+        walkBlockChain();
+        return m_layout;
+    }
+
+private:
+    // Sizes, file type, version and counts, each within what a reader copes with.
+    void readCommonHeader()
+    {
+        if (m_b.size() < CommonHeaderSize)
+            fail(QStringLiteral("soubor je příliš krátký na tabulku Paradoxu (%1 bajtů)").arg(m_b.size()));
+        m_layout.recordSize = m_b.u16(0x00);
+        m_layout.headerSize = m_b.u16(0x02);
+        const int fileType = m_b.u8(0x04);
+        const int maxTableSize = m_b.u8(0x05);
+        m_recordCount = m_b.u32(0x06);
+        m_fileBlocks = m_b.u16(0x0C);
+        m_firstBlock = m_b.u16(0x0E);
+        m_lastBlock = m_b.u16(0x10);
+        m_fieldCount = m_b.s16(0x21);
+        m_encryption = m_b.u32(0x25);
+        m_layout.versionId = m_b.u8(0x39);
+
+        // Only data tables (keyed or not) hold rows; .PX and .Xnn files do not.
+        if (fileType != 0 && fileType != 2)
+            fail(QStringLiteral("nejde o datovou tabulku Paradoxu (typ souboru %1)").arg(fileType));
+        if (m_layout.versionId < 3 || m_layout.versionId > 12)
+            fail(QStringLiteral("neznámá verze formátu (0x%1)").arg(m_layout.versionId, 2, 16, QLatin1Char('0')));
+        if (maxTableSize < 1 || maxTableSize > 32)
+            fail(QStringLiteral("neplatná velikost bloku (%1 KB)").arg(maxTableSize));
+        m_layout.blockSize = maxTableSize * 0x400;
+        if (m_fieldCount < 1 || m_fieldCount > 255)
+            fail(QStringLiteral("neplatný počet sloupců (%1)").arg(m_fieldCount));
+        if (m_layout.recordSize < 1 || m_layout.recordSize > m_layout.blockSize - BlockHeaderSize)
+            fail(QStringLiteral("neplatná délka záznamu (%1 bajtů)").arg(m_layout.recordSize));
+        if (m_layout.headerSize < CommonHeaderSize || m_layout.headerSize > m_b.size())
+            fail(QStringLiteral("neplatná délka hlavičky (%1 bajtů, soubor má %2)")
+                     .arg(m_layout.headerSize)
+                     .arg(m_b.size()));
+        m_at = CommonHeaderSize;
+    }
+
+    // Paradox 4 and later put a data header, with the code page, after the
+    // common header. A table under a password is refused either way.
+    void readDataHeader()
+    {
+        if (m_layout.versionId >= 5) {
+            m_b.need(m_at, DataHeaderSize);
+            m_layout.codePage = m_b.u16(0x6A);
+            if (m_encryption == 0xFF00FF00u)
+                m_encryption = m_b.u32(0x5C);
+            m_at += DataHeaderSize;
+        }
+        if (m_encryption != 0)
+            fail(QStringLiteral("tabulka je zašifrovaná heslem; odšifrujte ji v Paradoxu a import opakujte"));
+    }
+
+    // Type and length of each field; together they must make up the record.
+    void readFieldDescriptions()
+    {
+        int offset = 0;
+        for (int i = 0; i < m_fieldCount; ++i) {
+            Field f = readFieldDescription(i);
+            f.offset = offset;
+            offset += f.length;
+            m_layout.fields.append(f);
+        }
+        if (offset != m_layout.recordSize)
+            fail(QStringLiteral("délka záznamu (%1 bajtů) nesouhlasí se součtem délek sloupců (%2 bajtů)")
+                     .arg(m_layout.recordSize)
+                     .arg(offset));
+    }
+
+    Field readFieldDescription(int index)
+    {
+        Field f;
+        f.type = m_b.u8(m_at);
+        const int size = m_b.u8(m_at + 1);
+        m_at += 2;
+        if (!knownType(f.type))
+            fail(QStringLiteral("sloupec %1 má neznámý typ 0x%2").arg(index + 1).arg(f.type, 2, 16, QLatin1Char('0')));
+        if (f.type == Bcd) {
+            f.length = 17;
+            f.decimals = size;
+            if (size > 32)
+                fail(QStringLiteral("sloupec %1 typu BCD má neplatný počet desetinných míst (%2)").arg(index + 1).arg(size));
+            return f;
+        }
+        f.length = size;
+        const int fixed = fixedLength(f.type);
+        if (size < 1 || (fixed != 0 && size != fixed))
+            fail(QStringLiteral("sloupec %1 (%2) má neplatnou délku %3").arg(index + 1).arg(typeName(f.type)).arg(size));
+        return f;
+    }
+
+    // The table name pointer, then one field name pointer per field, then the
+    // table name in a fixed slot, then the field names one after another, all
+    // inside the header.
+    void readNames()
+    {
+        m_at += 4 + 4 * qsizetype(m_fieldCount);
+        const int tableNameSlot = m_layout.versionId >= 12 ? 261 : 79;
+        m_b.need(m_at, tableNameSlot);
+        if (!QByteArrayView(m_file.data() + m_at, tableNameSlot).contains('\0'))
+            fail(QStringLiteral("jméno tabulky v hlavičce není ukončeno"));
+        m_at += tableNameSlot;
+        for (Field &f : m_layout.fields) {
+            const qsizetype end = m_file.indexOf('\0', m_at);
+            if (end < 0 || end >= m_layout.headerSize)
+                fail(QStringLiteral("jména sloupců přesahují hlavičku"));
+            f.name = m_file.sliced(m_at, end - m_at).toByteArray();
+            m_at = end + 1;
+        }
+        if (m_at > m_layout.headerSize)
+            fail(QStringLiteral("popis sloupců přesahuje hlavičku"));
+    }
+
+    // Walks the chain of data blocks as a reader does, and requires that it is
+    // sound: each block inside the file, none visited twice, as many blocks as
+    // the header counts, and as many records as it promises.
+    void walkBlockChain()
+    {
+        if (m_fileBlocks == 0 && (m_firstBlock != 0 || m_lastBlock != 0))
+            fail(QStringLiteral("hlavička odkazuje na datové bloky, které tabulka nemá"));
+        const qsizetype blocksInFile = (m_b.size() - m_layout.headerSize) / m_layout.blockSize;
+        QSet<int> visited;
+        qint64 records = 0;
+        int block = m_firstBlock;
+        int previous = 0;
+        for (int count = 0; count < m_fileBlocks; ++count) {
+            if (block < 1 || block > blocksInFile)
+                fail(QStringLiteral("datový blok %1 leží mimo soubor (soubor je zkrácený nebo poškozený)").arg(block));
+            if (visited.contains(block))
+                fail(QStringLiteral("řetěz datových bloků se zacyklil v bloku %1").arg(block));
+            visited.insert(block);
+            const qsizetype start = m_layout.headerSize + qsizetype(block - 1) * m_layout.blockSize;
+            if (m_b.u16(start + 2) != previous)
+                fail(QStringLiteral("datový blok %1 neodkazuje zpět na blok %2").arg(block).arg(previous));
+            if (count == m_fileBlocks - 1 && block != m_lastBlock)
+                fail(QStringLiteral("poslední datový blok je %1, hlavička udává %2").arg(block).arg(m_lastBlock));
+            records += recordsInBlock(block, start);
+            previous = block;
+            block = m_b.u16(start);
+        }
+        if (m_fileBlocks > 0 && block != 0)
+            fail(QStringLiteral("řetěz datových bloků pokračuje za poslední blok"));
+        if (records != qint64(m_recordCount) || m_recordCount > quint32(INT_MAX))
+            fail(QStringLiteral("hlavička udává %1 záznamů, datové bloky jich obsahují %2").arg(m_recordCount).arg(records));
+        m_layout.recordCount = int(m_recordCount);
+    }
+
+    // A block's header gives the size of its records less one record; an
+    // empty block says minus one record.
+    int recordsInBlock(int block, qsizetype start) const
+    {
+        const int addDataSize = m_b.s16(start + 4);
+        int inBlock = 0;
+        if (addDataSize >= 0) {
+            if (addDataSize % m_layout.recordSize != 0)
+                fail(QStringLiteral("datový blok %1 má neplatnou délku dat").arg(block));
+            inBlock = addDataSize / m_layout.recordSize + 1;
+        } else if (addDataSize != -m_layout.recordSize) {
+            fail(QStringLiteral("datový blok %1 má neplatnou délku dat").arg(block));
+        }
+        const int recordsPerBlock = (m_layout.blockSize - BlockHeaderSize) / m_layout.recordSize;
+        if (inBlock > recordsPerBlock)
+            fail(QStringLiteral("datový blok %1 udává víc záznamů, než se do něj vejde").arg(block));
+        return inBlock;
+    }
+
+    QByteArrayView m_file;
+    LittleEndian m_b;
+    Layout m_layout;
+    qsizetype m_at = 0;  // where the next piece of the header starts
+    int m_fieldCount = 0;
+    quint32 m_encryption = 0;
+    quint32 m_recordCount = 0;
+    int m_fileBlocks = 0;
+    int m_firstBlock = 0;
+    int m_lastBlock = 0;
+};
+
 } // namespace
 
 QString typeName(int type)
@@ -94,142 +288,7 @@ QString typeName(int type)
 
 Layout readLayout(QByteArrayView file)
 {
-    const LittleEndian b(file);
-    if (b.size() < CommonHeaderSize)
-        fail(QStringLiteral("soubor je příliš krátký na tabulku Paradoxu (%1 bajtů)").arg(b.size()));
-
-    Layout layout;
-    layout.recordSize = b.u16(0x00);
-    layout.headerSize = b.u16(0x02);
-    const int fileType = b.u8(0x04);
-    const int maxTableSize = b.u8(0x05);
-    const quint32 recordCount = b.u32(0x06);
-    const int fileBlocks = b.u16(0x0C);
-    const int firstBlock = b.u16(0x0E);
-    const int lastBlock = b.u16(0x10);
-    const int fieldCount = b.s16(0x21);
-    quint32 encryption = b.u32(0x25);
-    layout.versionId = b.u8(0x39);
-
-    // Only data tables (keyed or not) hold rows; .PX and .Xnn files do not.
-    if (fileType != 0 && fileType != 2)
-        fail(QStringLiteral("nejde o datovou tabulku Paradoxu (typ souboru %1)").arg(fileType));
-    if (layout.versionId < 3 || layout.versionId > 12)
-        fail(QStringLiteral("neznámá verze formátu (0x%1)").arg(layout.versionId, 2, 16, QLatin1Char('0')));
-    if (maxTableSize < 1 || maxTableSize > 32)
-        fail(QStringLiteral("neplatná velikost bloku (%1 KB)").arg(maxTableSize));
-    layout.blockSize = maxTableSize * 0x400;
-    if (fieldCount < 1 || fieldCount > 255)
-        fail(QStringLiteral("neplatný počet sloupců (%1)").arg(fieldCount));
-    if (layout.recordSize < 1 || layout.recordSize > layout.blockSize - BlockHeaderSize)
-        fail(QStringLiteral("neplatná délka záznamu (%1 bajtů)").arg(layout.recordSize));
-    if (layout.headerSize < CommonHeaderSize || layout.headerSize > b.size())
-        fail(QStringLiteral("neplatná délka hlavičky (%1 bajtů, soubor má %2)").arg(layout.headerSize).arg(b.size()));
-
-    // Paradox 4 and later put a data header, with the code page, after the
-    // common header.
-    const bool hasDataHeader = layout.versionId >= 5;
-    qsizetype at = CommonHeaderSize;
-    if (hasDataHeader) {
-        b.need(at, DataHeaderSize);
-        layout.codePage = b.u16(0x6A);
-        if (encryption == 0xFF00FF00u)
-            encryption = b.u32(0x5C);
-        at += DataHeaderSize;
-    }
-    if (encryption != 0)
-        fail(QStringLiteral("tabulka je zašifrovaná heslem; odšifrujte ji v Paradoxu a import opakujte"));
-
-    int offset = 0;
-    for (int i = 0; i < fieldCount; ++i) {
-        Field f;
-        f.type = b.u8(at);
-        const int size = b.u8(at + 1);
-        at += 2;
-        if (!knownType(f.type))
-            fail(QStringLiteral("sloupec %1 má neznámý typ 0x%2").arg(i + 1).arg(f.type, 2, 16, QLatin1Char('0')));
-        if (f.type == Bcd) {
-            f.length = 17;
-            f.decimals = size;
-            if (size > 32)
-                fail(QStringLiteral("sloupec %1 typu BCD má neplatný počet desetinných míst (%2)").arg(i + 1).arg(size));
-        } else {
-            f.length = size;
-            const int fixed = fixedLength(f.type);
-            if (size < 1 || (fixed != 0 && size != fixed))
-                fail(QStringLiteral("sloupec %1 (%2) má neplatnou délku %3").arg(i + 1).arg(typeName(f.type)).arg(size));
-        }
-        f.offset = offset;
-        offset += f.length;
-        layout.fields.append(f);
-    }
-    if (offset != layout.recordSize)
-        fail(QStringLiteral("délka záznamu (%1 bajtů) nesouhlasí se součtem délek sloupců (%2 bajtů)")
-                 .arg(layout.recordSize)
-                 .arg(offset));
-
-    // The table name pointer, then one field name pointer per field, then the
-    // table name in a fixed slot, then the field names one after another.
-    at += 4 + 4 * qsizetype(fieldCount);
-    const int tableNameSlot = layout.versionId >= 12 ? 261 : 79;
-    b.need(at, tableNameSlot);
-    if (!QByteArrayView(file.data() + at, tableNameSlot).contains('\0'))
-        fail(QStringLiteral("jméno tabulky v hlavičce není ukončeno"));
-    at += tableNameSlot;
-    for (Field &f : layout.fields) {
-        const qsizetype end = file.indexOf('\0', at);
-        if (end < 0 || end >= layout.headerSize)
-            fail(QStringLiteral("jména sloupců přesahují hlavičku"));
-        f.name = file.sliced(at, end - at).toByteArray();
-        at = end + 1;
-    }
-    if (at > layout.headerSize)
-        fail(QStringLiteral("popis sloupců přesahuje hlavičku"));
-
-    // Walk the chain of data blocks as a reader does, and require that it is
-    // sound: each block inside the file, none visited twice, as many blocks as
-    // the header counts, and as many records as it promises.
-    const qsizetype blocksInFile = (b.size() - layout.headerSize) / layout.blockSize;
-    const int recordsPerBlock = (layout.blockSize - BlockHeaderSize) / layout.recordSize;
-    QSet<int> visited;
-    qint64 records = 0;
-    int block = firstBlock;
-    int previous = 0;
-    if (fileBlocks == 0 && (firstBlock != 0 || lastBlock != 0))
-        fail(QStringLiteral("hlavička odkazuje na datové bloky, které tabulka nemá"));
-    for (int count = 0; count < fileBlocks; ++count) {
-        if (block < 1 || block > blocksInFile)
-            fail(QStringLiteral("datový blok %1 leží mimo soubor (soubor je zkrácený nebo poškozený)").arg(block));
-        if (visited.contains(block))
-            fail(QStringLiteral("řetěz datových bloků se zacyklil v bloku %1").arg(block));
-        visited.insert(block);
-        const qsizetype start = layout.headerSize + qsizetype(block - 1) * layout.blockSize;
-        const int next = b.u16(start);
-        if (b.u16(start + 2) != previous)
-            fail(QStringLiteral("datový blok %1 neodkazuje zpět na blok %2").arg(block).arg(previous));
-        if (count == fileBlocks - 1 && block != lastBlock)
-            fail(QStringLiteral("poslední datový blok je %1, hlavička udává %2").arg(block).arg(lastBlock));
-        const int addDataSize = b.s16(start + 4);
-        int inBlock = 0;
-        if (addDataSize >= 0) {
-            if (addDataSize % layout.recordSize != 0)
-                fail(QStringLiteral("datový blok %1 má neplatnou délku dat").arg(block));
-            inBlock = addDataSize / layout.recordSize + 1;
-        } else if (addDataSize != -layout.recordSize) {
-            fail(QStringLiteral("datový blok %1 má neplatnou délku dat").arg(block));
-        }
-        if (inBlock > recordsPerBlock)
-            fail(QStringLiteral("datový blok %1 udává víc záznamů, než se do něj vejde").arg(block));
-        records += inBlock;
-        previous = block;
-        block = next;
-    }
-    if (fileBlocks > 0 && block != 0)
-        fail(QStringLiteral("řetěz datových bloků pokračuje za poslední blok"));
-    if (records != qint64(recordCount) || recordCount > quint32(INT_MAX))
-        fail(QStringLiteral("hlavička udává %1 záznamů, datové bloky jich obsahují %2").arg(recordCount).arg(records));
-    layout.recordCount = int(recordCount);
-    return layout;
+    return LayoutReader(file).read();
 }
 
 } // namespace partanex::paradox

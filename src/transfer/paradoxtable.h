@@ -3,6 +3,7 @@
 #include "paradoxlayout.h"
 
 #include <QByteArray>
+#include <QtGlobal>
 #include <QString>
 #include <QVariant>
 
@@ -19,8 +20,7 @@ public:
     // Throws FormatError.
     explicit Table(QByteArray bytes);
     ~Table();
-    Table(const Table &) = delete;
-    Table &operator=(const Table &) = delete;
+    Q_DISABLE_COPY_MOVE(Table)
 
     const Layout &layout() const { return m_layout; }
     int recordCount() const { return m_layout.recordCount; }

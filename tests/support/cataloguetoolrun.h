@@ -5,9 +5,15 @@
 #include "catalogue.h"
 #include "cataloguetool.h"
 #include "demodata.h"
+#include "pgtestserver.h"
+#include "testcatalogue.h"
 #include "toolrun.h"
 
+#include <QFile>
 #include <QMap>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QUuid>
 
 #include <optional>
 
@@ -20,6 +26,11 @@ inline ToolOutput runCatalogueTool(const QStringList &args, std::optional<AliasC
         cataloguetool::Context context{out, err, std::move(config), programFolder};
         return cataloguetool::run(args, context);
     });
+}
+
+inline ToolOutput runCatalogueTool(const QStringList &args, const TestCatalogue &catalogue)
+{
+    return runCatalogueTool(args, catalogue.config());
 }
 
 // Rows per category code in the catalogue, and in the demo catalogue.
@@ -38,6 +49,68 @@ inline QMap<QString, int> demoCounts()
     for (const Category &c : categories())
         counts[c.code] = int(cataloguetool::demoParts(c).size());
     return counts;
+}
+
+// The base tables (not views) of a database, in lower case as PostgreSQL
+// keeps them, sorted; read through a connection of the test's own.
+inline QStringList tablesIn(const TestCatalogue &db)
+{
+    const QString name = QStringLiteral("tables-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QStringList tables;
+    {
+        QSqlDatabase connection;
+        if (db.isPostgreSQL()) {
+            connection = PgTestServer::instance().connect(name, db.databaseName());
+        } else {
+            connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            connection.setDatabaseName(db.databaseFile());
+            connection.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            connection.open();
+        }
+        for (const QString &table : connection.tables(QSql::Tables))
+            tables << table.toLower();
+        connection.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    tables.sort();
+    return tables;
+}
+
+inline QStringList allTables()
+{
+    QStringList tables;
+    for (const Category &c : categories())
+        tables << c.table.toLower();
+    tables.sort();
+    return tables;
+}
+
+// The body of a test catalogue's alias entry ("driver=...\npath=...").
+inline QString aliasEntry(const TestCatalogue &db)
+{
+    QSettings ini(db.aliasFile(), QSettings::IniFormat);
+    ini.beginGroup(categories().first().alias());
+    QString entry;
+    for (const QString &key : ini.childKeys())
+        entry += QStringLiteral("%1=%2\n").arg(key, ini.value(key).toString());
+    return entry;
+}
+
+// An alias file in `folder` that points the categories named by `firstCodes`
+// at `first` and the others at `second`.
+inline AliasConfig splitAliases(const QString &folder, const TestCatalogue &first, const QStringList &firstCodes,
+                                const TestCatalogue &second)
+{
+    const QString path = folder + QStringLiteral("/split-aliases.ini");
+    QFile ini(path);
+    if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write the alias file");
+    for (const Category &c : categories()) {
+        const QString entry = aliasEntry(firstCodes.contains(c.code) ? first : second);
+        ini.write(QStringLiteral("[%1]\n%2\n").arg(c.alias(), entry).toUtf8());
+    }
+    ini.close();
+    return AliasConfig::fromFile(path);
 }
 
 } // namespace partanex::test

@@ -1,8 +1,8 @@
 #include "cataloguetool.h"
 
+#include "commandline.h"
 #include "createcommand.h"
 #include "documentscommand.h"
-#include "storeerror.h"
 #include "toolerror.h"
 #include "transfercommands.h"
 
@@ -15,12 +15,9 @@ const QList<Command> &commands()
     static const QList<Command> all{
         createCommand(),
         documentsCommand(),
-        {QStringLiteral("import-paradox"), QStringLiteral("převezme katalog z tabulek Paradoxu (.DB)"), {}, nullptr,
-         [](const QStringList &args, Context &c) { return tool::importParadoxCommand(args, c.aliasConfig(), c.out, c.err); }},
-        {QStringLiteral("export-csv"), QStringLiteral("uloží katalog nebo jednu kategorii do CSV"), {}, nullptr,
-         [](const QStringList &args, Context &c) { return tool::exportCsvCommand(args, c.aliasConfig(), c.out, c.err); }},
-        {QStringLiteral("import-csv"), QStringLiteral("načte katalog nebo jednu kategorii z CSV"), {}, nullptr,
-         [](const QStringList &args, Context &c) { return tool::importCsvCommand(args, c.aliasConfig(), c.out, c.err); }},
+        importParadoxCommand(),
+        exportCsvCommand(),
+        importCsvCommand(),
     };
     return all;
 }
@@ -39,8 +36,6 @@ QString Context::documentFolder() const
 
 namespace {
 
-const QString HelpOption = QStringLiteral("--help");
-
 const Command *findCommand(const QString &name)
 {
     for (const Command &c : commands()) {
@@ -50,129 +45,83 @@ const Command *findCommand(const QString &name)
     return nullptr;
 }
 
-QString optionLine(const Option &o)
+bool isToolHelp(const QString &argument)
 {
-    QString left = o.name;
-    if (o.takesValue())
-        left += QLatin1Char(' ') + o.valueName;
-    return QStringLiteral("  %1  %2\n").arg(left, -16).arg(o.help);
+    return argument == QStringLiteral("--help") || argument == QStringLiteral("-h") || argument == QStringLiteral("help");
 }
 
-QString commandUsage(const Command &c)
+// The one place where a command's errors become a message and an exit code.
+int runCommand(const Command &command, const Arguments &arguments, Context &context)
 {
-    QString text = QStringLiteral("Použití: partanex-catalogue %1").arg(c.name);
-    for (const Option &o : c.options)
-        text += QStringLiteral(" [%1%2]").arg(o.name, o.takesValue() ? QLatin1Char(' ') + o.valueName : QString());
-    text += QStringLiteral("\n\n%1\n").arg(c.summary);
-    if (!c.options.isEmpty()) {
-        text += QStringLiteral("\nVolby:\n");
-        for (const Option &o : c.options)
-            text += optionLine(o);
+    try {
+        return command.run(arguments, context);
+    } catch (const UsageError &e) {
+        context.err << e.message() << QStringLiteral("\n\n") << commandHelp(command);
+        return WrongUsage;
+    } catch (const Error &e) {
+        context.err << e.message() << QLatin1Char('\n');
+    } catch (...) {
+        context.err << QStringLiteral("Neočekávaná chyba: ") << errorMessage(std::current_exception()) << QLatin1Char('\n');
     }
-    return text;
+    return Failure;
+}
+
+int dispatch(const QStringList &arguments, Context &context)
+{
+    if (arguments.isEmpty()) {
+        context.err << usage();
+        return WrongUsage;
+    }
+    const QString &name = arguments.first();
+    if (isToolHelp(name)) {
+        context.out << usage();
+        return Success;
+    }
+    const Command *command = findCommand(name);
+    if (!command) {
+        context.err << QStringLiteral("Neznámý příkaz „%1“.\n\n").arg(name) << usage();
+        return WrongUsage;
+    }
+    const QStringList rest = arguments.mid(1);
+    if (asksForHelp(rest)) {
+        context.out << commandHelp(*command);
+        return Success;
+    }
+    QString problem;
+    const std::optional<Arguments> parsed = parseArguments(*command, rest, problem);
+    if (!parsed) {
+        context.err << problem << QStringLiteral("\n\n") << commandHelp(*command);
+        return WrongUsage;
+    }
+    return runCommand(*command, *parsed, context);
 }
 
 } // namespace
 
 QString usage()
 {
-    QString text = QStringLiteral("Použití: partanex-catalogue <příkaz> [volby]\n\n"
-                                  "Nástroj katalogu Partanex: vytváří tabulky katalogu a dokumenty ukázkového katalogu.\n"
-                                  "Kam tabulky patří, určuje soubor aliasů (%1);\n"
-                                  "bez něj slouží katalog SQLite „%2“.\n\nPříkazy:\n")
-                       .arg(AliasConfig::configuredFile(), AliasConfig::defaultCatalogueFile());
-    for (const Command &c : commands())
-        text += QStringLiteral("  %1  %2\n").arg(c.name, -10).arg(c.summary);
-    text += QStringLiteral("\nNápověda k příkazu: partanex-catalogue <příkaz> --help\n");
-    return text;
+    return QStringLiteral("Použití: partanex-catalogue <příkaz> [volby] [argumenty]\n\n"
+                          "Nástroj katalogu Partanex: vytváří tabulky katalogu a dokumenty ukázkového katalogu,\n"
+                          "převezme katalog z tabulek Paradoxu a přenáší katalog do souborů CSV a zpět.\n"
+                          "Kam tabulky patří, určuje soubor aliasů (%1);\n"
+                          "bez něj slouží katalog SQLite „%2“.\n\nPříkazy:\n")
+               .arg(AliasConfig::configuredFile(), AliasConfig::defaultCatalogueFile())
+           + commandList(commands())
+           + QStringLiteral("\nNápověda k příkazu: partanex-catalogue <příkaz> --help\n");
 }
-
-// Reads a command's options; anything it does not declare is wrong usage.
-class Parser final
-{
-public:
-    static std::optional<Arguments> parse(const Command &command, const QStringList &args, QString &problem)
-    {
-        Arguments result;
-        for (qsizetype i = 0; i < args.size(); ++i) {
-            const QString &arg = args[i];
-            const Option *option = nullptr;
-            for (const Option &o : command.options) {
-                if (o.name == arg)
-                    option = &o;
-            }
-            if (!option) {
-                problem = arg.startsWith(QLatin1Char('-'))
-                              ? QStringLiteral("Neznámá volba „%1“ příkazu %2.").arg(arg, command.name)
-                              : QStringLiteral("Nečekaný argument „%1“ příkazu %2.").arg(arg, command.name);
-                return std::nullopt;
-            }
-            if (!option->takesValue()) {
-                result.m_switches.insert(option->name);
-                continue;
-            }
-            if (i + 1 >= args.size() || args[i + 1].isEmpty()) {
-                problem = QStringLiteral("Volba %1 vyžaduje hodnotu %2.").arg(option->name, option->valueName);
-                return std::nullopt;
-            }
-            result.m_values.insert(option->name, args[++i]);
-        }
-        return result;
-    }
-};
 
 int run(const QStringList &arguments, Context &context)
 {
-    if (arguments.isEmpty()) {
-        context.err << usage();
-        context.err.flush();
-        return WrongUsage;
-    }
-    const QString &name = arguments.first();
-    if (name == HelpOption || name == QStringLiteral("-h") || name == QStringLiteral("help")) {
-        context.out << usage();
-        context.out.flush();
-        return Success;
-    }
-    const Command *command = findCommand(name);
-    if (!command) {
-        context.err << QStringLiteral("Neznámý příkaz „%1“.\n\n").arg(name) << usage();
-        context.err.flush();
-        return WrongUsage;
-    }
-    const QStringList rest = arguments.mid(1);
-    if (command->runRaw) {
-        const int code = command->runRaw(rest, context);
-        context.out.flush();
-        context.err.flush();
-        return code;
-    }
-    if (rest.contains(HelpOption)) {
-        context.out << commandUsage(*command);
-        context.out.flush();
-        return Success;
-    }
-    QString problem;
-    const std::optional<Arguments> parsed = Parser::parse(*command, rest, problem);
-    if (!parsed) {
-        context.err << problem << QStringLiteral("\n\n") << commandUsage(*command);
-        context.err.flush();
-        return WrongUsage;
-    }
-
-    int code = Failure;
-    try {
-        code = command->run(*parsed, context);
-    } catch (const ToolError &e) {
-        context.err << e.message() << QLatin1Char('\n');
-    } catch (const StoreError &e) {
-        context.err << e.message() << QLatin1Char('\n');
-    } catch (const std::exception &e) {
-        context.err << QStringLiteral("Neočekávaná chyba: ") << QString::fromUtf8(e.what()) << QLatin1Char('\n');
-    }
+    const int code = dispatch(arguments, context);
     context.out.flush();
     context.err.flush();
     return code;
+}
+
+bool needsGui(const QStringList &arguments)
+{
+    const Command *command = arguments.isEmpty() ? nullptr : findCommand(arguments.first());
+    return command && command->draws && !asksForHelp(arguments.mid(1));
 }
 
 } // namespace partanex::cataloguetool

@@ -152,12 +152,13 @@ CreateReport createCatalogue(const AliasConfig &config, const CreateOptions &opt
 
 Command createCommand()
 {
-    return {QStringLiteral("create"),
-            QStringLiteral("Vytvoří pět tabulek katalogu tam, kam ukazují aliasy."),
-            {{QStringLiteral("--demo"), {}, QStringLiteral("naplní ukázkový katalog skutečných součástek")},
-             {QStringLiteral("--replace"), {},
-              QStringLiteral("smaže existující tabulky a vytvoří je znovu (jejich obsah se ztratí)")}},
-            &runCreate};
+    return {.name = QStringLiteral("create"),
+            .summary = QStringLiteral("Vytvoří pět tabulek katalogu tam, kam ukazují aliasy."),
+            .arguments = {},
+            .options = {{QStringLiteral("--demo"), {}, QStringLiteral("naplní ukázkový katalog skutečných součástek")},
+                        {QStringLiteral("--replace"), {},
+                         QStringLiteral("smaže existující tabulky a vytvoří je znovu (jejich obsah se ztratí)")}},
+            .run = &runCreate};
 }
 
 } // namespace partanex::cataloguetool

@@ -62,12 +62,14 @@ DocumentsReport writeDocuments(const QString &folder, bool replace)
 
 Command documentsCommand()
 {
-    return {QStringLiteral("documents"),
-            QStringLiteral("Zapíše složky Datasheety a Help s dokumenty PDF ukázkového katalogu."),
-            {{QStringLiteral("--folder"), QStringLiteral("SLOŽKA"),
-              QStringLiteral("kam dokumenty zapsat (bez volby: složka programu)")},
-             {QStringLiteral("--replace"), {}, QStringLiteral("přepíše i dokumenty, které už existují")}},
-            &runDocuments};
+    return {.name = QStringLiteral("documents"),
+            .summary = QStringLiteral("Zapíše složky Datasheety a Help s dokumenty PDF ukázkového katalogu."),
+            .arguments = {},
+            .options = {{QStringLiteral("--folder"), QStringLiteral("SLOŽKA"),
+                         QStringLiteral("kam dokumenty zapsat (bez volby: složka programu)")},
+                        {QStringLiteral("--replace"), {}, QStringLiteral("přepíše i dokumenty, které už existují")}},
+            .run = &runDocuments,
+            .draws = true};
 }
 
 } // namespace partanex::cataloguetool

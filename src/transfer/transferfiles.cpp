@@ -1,6 +1,9 @@
-#include "folderlookup.h"
+#include "transferfiles.h"
+
+#include "transfererror.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace partanex {
@@ -16,6 +19,19 @@ QString findInFolder(const QString &folder, const QString &name)
             return dir.filePath(entry);
     }
     return {};
+}
+
+QByteArray readWholeFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TransferError(QStringLiteral("Soubor „%1“ nelze otevřít: %2").arg(shownPath(path), file.errorString()));
+    return file.readAll();
+}
+
+QString shownPath(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
 }
 
 } // namespace partanex
