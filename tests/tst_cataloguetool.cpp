@@ -583,13 +583,11 @@ void TestCatalogueTool::helpTextsCoverEveryColumnAndItem()
         for (const Column &col : c.columns)
             QVERIFY2(!help::columnMeaning(c, col).isEmpty(), qPrintable(c.code + " " + col.name));
         for (const Column &col : c.filterRows())
-            QVERIFY2(!help::unitName(help::captionUnit(col.caption)).isEmpty(), qPrintable(col.caption));
+            QVERIFY2(!help::unitName(col.unit()).isEmpty(), qPrintable(col.caption));
         for (const Selector &s : c.selectors)
             for (const QString &item : s.items)
                 QVERIFY2(!help::itemMeaning(c, item).isEmpty(), qPrintable(c.code + " " + item));
     }
-    QCOMPARE(help::captionLabel("Uce max[V]:"), QString("Uce max"));
-    QCOMPARE(help::captionUnit("Rin-[Ohm]:"), QString("Ohm"));
 }
 
 void TestCatalogueTool::documentsWritesEveryFile()

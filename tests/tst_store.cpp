@@ -65,6 +65,16 @@ void TestStore::descriptors()
     QCOMPARE(category("UT").filterRows().size(), 3);
     QCOMPARE(category("OA").flagColumns(FlagGroup::Usage).size(), 6);
     QCOMPARE(category("CFOA").flagColumns(FlagGroup::Supply).size(), 2);
+
+    // A caption's parts, as messages, help texts and the number reader use them.
+    const Column &uce = category("BT").filterRows()[0];
+    QCOMPARE(uce.label(), QString("Uce max[V]"));
+    QCOMPARE(uce.symbol(), QString("Uce max"));
+    QCOMPARE(uce.unit(), QString("V"));
+    QCOMPARE(category("CFOA").filterRows()[4].unit(), QString("Ohm"));
+    QCOMPARE(category("BT").columns[0].symbol(), QString("Název"));
+    QCOMPARE(category("BT").columns[0].unit(), QString());
+    QCOMPARE(category("OA").selectors[1].label(), QString("Napájení"));
 }
 
 void TestStore::defaultListStatements_data()

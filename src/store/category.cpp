@@ -188,9 +188,18 @@ QList<Category> makeCategories()
 
 } // namespace
 
-QString Column::label() const
+namespace {
+
+QString withoutColon(const QString &caption)
 {
     return caption.endsWith(u':') ? caption.chopped(1) : caption;
+}
+
+} // namespace
+
+QString Column::label() const
+{
+    return withoutColon(caption);
 }
 
 QString Column::symbol() const
@@ -206,6 +215,11 @@ QString Column::unit() const
     if (open < 0 || close < 0)
         return {};
     return caption.mid(open + 1, close - open - 1);
+}
+
+QString Selector::label() const
+{
+    return withoutColon(caption);
 }
 
 const QList<Category> &categories()

@@ -48,6 +48,8 @@ struct Selector {
     QString column{};
 
     bool isFlagSelector() const { return column.isEmpty(); }
+    // The caption without its colon: "Napájení".
+    QString label() const;
 };
 
 // The checks of the add and change dialogs.

@@ -20,14 +20,6 @@ QString flagCaptions(const Category &c, FlagGroup group, const QStringList &mark
     return captions.isEmpty() ? QStringLiteral("–") : captions.join(QStringLiteral(", "));
 }
 
-QString selectorLabel(const Selector &s)
-{
-    QString label = s.caption;
-    if (label.endsWith(QLatin1Char(':')))
-        label.chop(1);
-    return label;
-}
-
 QString itemCaption(const Category &c, const Selector &s, const QString &item)
 {
     if (!s.isFlagSelector())
@@ -64,12 +56,12 @@ void writeDatasheet(const QString &path, const Category &c, const DemoPart &part
     for (const Column &col : c.columns) {
         if (col.kind != ColumnKind::Number)
             continue;
-        const QString unit = help::captionUnit(col.caption);
-        rows.append({QStringLiteral("%1 [%2]").arg(help::captionLabel(col.caption), unit),
+        const QString unit = col.unit();
+        rows.append({QStringLiteral("%1 [%2]").arg(col.symbol(), unit),
                      valueText(part.numbers.value(number++, NotGivenValue), unit)});
     }
     if (const Column *sub = c.subTypeColumn())
-        rows.append({help::captionLabel(sub->caption), part.marks.value(0)});
+        rows.append({sub->symbol(), part.marks.value(0)});
     if (!c.flagColumns(FlagGroup::Usage).isEmpty())
         rows.append({QStringLiteral("Použití"), flagCaptions(c, FlagGroup::Usage, part.marks)});
     if (!c.flagColumns(FlagGroup::Supply).isEmpty())
@@ -108,7 +100,7 @@ void writeHelp(const QString &path, const Category &c)
                                  "závorkách za názvem a v téže jednotce se hodnota zapisuje do katalogu."));
     QList<QPair<QString, QString>> parameters;
     for (const Column &col : c.filterRows()) {
-        const QString unit = help::captionUnit(col.caption);
+        const QString unit = col.unit();
         parameters.append({col.caption + QStringLiteral("\n") + help::unitName(unit),
                            help::columnMeaning(c, col)});
     }
@@ -119,7 +111,7 @@ void writeHelp(const QString &path, const Category &c)
     for (const Column &col : c.columns) {
         if (col.kind == ColumnKind::Number || col.kind == ColumnKind::Flag)
             continue;
-        others.append({help::captionLabel(col.caption), help::columnMeaning(c, col)});
+        others.append({col.symbol(), help::columnMeaning(c, col)});
     }
     for (const Selector &s : c.selectors) {
         if (!s.isFlagSelector())
@@ -127,7 +119,7 @@ void writeHelp(const QString &path, const Category &c)
         QStringList captions;
         for (const QString &item : s.items)
             captions.append(c.column(item) ? c.column(item)->caption : item);
-        others.append({selectorLabel(s),
+        others.append({s.label(),
                        QStringLiteral("Příznaky „%1“ se u součástky zaškrtávají v dialozích Přidat a Změnit; v katalogu "
                                       "je uloženo „a“, když vlastnost platí, jinak mezera.")
                            .arg(captions.join(QStringLiteral("“, „")))});
@@ -142,7 +134,7 @@ void writeHelp(const QString &path, const Category &c)
     QStringList byTen;
     for (const Column &col : c.filterRows()) {
         if (col.spinStep == 10)
-            byTen.append(QStringLiteral("„%1“").arg(help::captionLabel(col.caption)));
+            byTen.append(QStringLiteral("„%1“").arg(col.symbol()));
     }
     QString spinners = QStringLiteral("Šipky vedle polí nastavují celá čísla od 0 do 100");
     spinners += byTen.isEmpty() ? QStringLiteral(" po 1. ")

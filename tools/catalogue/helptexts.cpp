@@ -186,26 +186,6 @@ QString columnMeaning(const Category &c, const Column &column)
     return lookUp(columnTexts, c.code, column.name);
 }
 
-QString captionLabel(const QString &caption)
-{
-    QString label = caption;
-    const qsizetype bracket = label.indexOf(QLatin1Char('['));
-    if (bracket >= 0)
-        label.truncate(bracket);
-    if (label.endsWith(QLatin1Char(':')))
-        label.chop(1);
-    return label.trimmed();
-}
-
-QString captionUnit(const QString &caption)
-{
-    const qsizetype open = caption.indexOf(QLatin1Char('['));
-    const qsizetype close = caption.indexOf(QLatin1Char(']'), open);
-    if (open < 0 || close < 0)
-        return {};
-    return caption.mid(open + 1, close - open - 1);
-}
-
 QString unitName(const QString &unit)
 {
     return lookUp(unitTexts, {}, unit);

@@ -17,8 +17,6 @@ QString itemMeaning(const Category &c, const QString &item);
 QString columnMeaning(const Category &c, const Column &column);
 
 // "Uce max[V]:" -> "Uce max" and "V".
-QString captionLabel(const QString &caption);
-QString captionUnit(const QString &caption);
 // "kOhm" -> "kiloohm (1 kOhm = 1 000 Ohm)"; empty for an unknown unit.
 QString unitName(const QString &unit);
 
