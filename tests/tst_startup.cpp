@@ -68,6 +68,7 @@ private slots:
     void emptyTables();
     void missingTableStopsStartUp();
     void failingListStatementInFormCreate();
+    void closingForm1EndsTheProgram();
 };
 
 void TestStartup::initTestCase()
@@ -343,6 +344,48 @@ void TestStartup::failingListStatementInFormCreate()
     QVERIFY(listed(w, 3).isEmpty());
     QVERIFY(listed(w, 4).isEmpty());
     QVERIFY(listed(w, 5).isEmpty());
+}
+
+void TestStartup::closingForm1EndsTheProgram()
+{
+    TestCatalogue db;
+    fillInitialSubTypes(db);
+    Catalogue catalogue(db.config());
+    std::unique_ptr<Windows> windows = Windows::create(catalogue);
+    MainWindow *form1 = windows->form1.get();
+    form1->show();
+
+    // The message loop runs as in the program; each step comes from it.
+    QStringList steps;
+    bool timedOut = false;
+    QTimer::singleShot(0, [&] {
+        QTest::mouseClick(form1->findChild<QPushButton *>("btnPridatBT"), Qt::LeftButton);
+        form1->findChild<QTabWidget *>("PageControl1")->setCurrentIndex(1);
+        QTest::mouseClick(form1->findChild<QPushButton *>("btnZmenitUT"), Qt::LeftButton);
+        form1->findChild<QTabWidget *>("PageControl1")->setCurrentIndex(2);
+        QTest::mouseClick(form1->findChild<QPushButton *>("btnPridejOA"), Qt::LeftButton);
+        steps << QString("open: %1 %2 %3")
+                     .arg(windows->addDialogs[0]->isVisible())
+                     .arg(windows->changeDialogs[1]->isVisible())
+                     .arg(windows->addDialogs[2]->isVisible());
+        // A dialog's Konec and its close button do not end the program.
+        QTest::mouseClick(windows->addDialogs[2]->findChild<QPushButton *>("btnKonecOA"), Qt::LeftButton);
+        windows->addDialogs[0]->close();
+        QTimer::singleShot(200, [&] {
+            steps << "still running";
+            form1->close();
+        });
+    });
+    QTimer::singleShot(20000, [&] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+
+    const int exitCode = QCoreApplication::exec();
+
+    QCOMPARE(timedOut, false);
+    QCOMPARE(exitCode, 0);
+    QCOMPARE(steps, (QStringList{"open: 1 1 1", "still running"}));
 }
 
 QTEST_MAIN(TestStartup)

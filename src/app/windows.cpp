@@ -24,6 +24,11 @@ std::unique_ptr<Windows> Windows::create(Catalogue &catalogue, const QString &do
         windows->addDialogs.append(new AddDialog(c, catalogue));
     for (const Category &c : categories())
         windows->changeDialogs.append(new ChangeDialog(c, catalogue));
+    // Closing the main window ends the message loop, also while dialogs are
+    // open: the dialogs do not count as windows that keep the program
+    // running, so closing or hiding one never ends it either.
+    for (ComponentDialog *dialog : windows->dialogs())
+        dialog->setAttribute(Qt::WA_QuitOnClose, false);
     for (int i = 0; i < categories().size(); ++i) {
         CategoryTab *tab = windows->form1->tab(categories()[i]);
         AddDialog *add = windows->addDialogs[i];
@@ -34,6 +39,16 @@ std::unique_ptr<Windows> Windows::create(Catalogue &catalogue, const QString &do
         QObject::connect(tab, &CategoryTab::changeRequested, change, &ChangeDialog::openFor);
     }
     return windows;
+}
+
+QList<ComponentDialog *> Windows::dialogs() const
+{
+    QList<ComponentDialog *> all;
+    for (AddDialog *d : addDialogs)
+        all.append(d);
+    for (ChangeDialog *d : changeDialogs)
+        all.append(d);
+    return all;
 }
 
 Windows::~Windows()

@@ -12,6 +12,7 @@ namespace partanex {
 class AddDialog;
 class Catalogue;
 class ChangeDialog;
+class ComponentDialog;
 class MainWindow;
 
 // The eleven windows of the program, created in their fixed order: Form1
@@ -25,6 +26,8 @@ struct Windows {
     // Throws when a table cannot be opened or a window cannot be made; an
     // error inside FormCreate is shown and does not stop start-up.
     static std::unique_ptr<Windows> create(Catalogue &catalogue, const QString &documentFolder = {});
+    // The ten dialogs, add dialogs first.
+    QList<ComponentDialog *> dialogs() const;
     ~Windows();
 };
 
