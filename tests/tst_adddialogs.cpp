@@ -162,6 +162,8 @@ private slots:
     void engineErrorIsShownAndStopsTheAttempt();
     void saysWhatHappenedWithSignals_data() { addFiveCodes(); }
     void saysWhatHappenedWithSignals();
+    void firstFaultAnswers_data();
+    void firstFaultAnswers();
 
 private:
     static void addFiveCodes()
@@ -650,13 +652,16 @@ void TestAddDialogs::saysWhatHappenedWithSignals()
     QCOMPARE(added.count(), 0);
     QCOMPARE(refused.count(), 1);
 
-    type(&dialog, edit(c, 1), "N1");
+    type(&dialog, edit(c, 1), "<b>N1</b>");
     QCOMPARE(press(&dialog, save).size(), 0);
     QCOMPARE(added.count(), 1);
     QCOMPARE(refused.count(), 1);
-    QCOMPARE(db.allNames(c), QStringList{"N1"});
+    QCOMPARE(db.allNames(c), QStringList{"<b>N1</b>"});
 
-    QCOMPARE(press(&dialog, save).size(), 1);  // now a duplicate
+    const QList<SeenBox> refusals = press(&dialog, save);  // now a duplicate
+    QCOMPARE(refusals.size(), 1);
+    QCOMPARE(refusals[0].text, duplicate("<b>N1</b>"));
+    QCOMPARE(refusals[0].textFormat, Qt::PlainText);  // the name as it is, not as markup
     QCOMPARE(added.count(), 1);
     QCOMPARE(refused.count(), 2);
 
@@ -668,6 +673,47 @@ void TestAddDialogs::saysWhatHappenedWithSignals()
     QCOMPARE(boxes[0].icon, QMessageBox::Critical);
     QCOMPARE(added.count(), 1);
     QCOMPARE(refused.count(), 2);
+}
+
+void TestAddDialogs::firstFaultAnswers_data()
+{
+    // Two faults at once: the dialog's own checks come before the number
+    // check, in the dialog's order. "X1" is in the table already.
+    addCodes();
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("tickFlags");
+    QTest::addColumn<QString>("message");
+    for (const Category &c : categories()) {
+        QTest::addRow("%s: name", qPrintable(c.code)) << c.code << "" << true << NameMissing;
+        QTest::addRow("%s: duplicate", qPrintable(c.code)) << c.code << "X1" << true << duplicate("X1");
+    }
+    QTest::newRow("OA: duplicate before usage") << "OA" << "X1" << false << duplicate("X1");
+    QTest::newRow("OA: usage") << "OA" << "X2" << false << UsageMissing;
+    QTest::newRow("CFOA: supply before duplicate") << "CFOA" << "X1" << false << SupplyMissing;
+    QTest::newRow("TA: duplicate before supply") << "TA" << "X1" << false << duplicate("X1");
+    QTest::newRow("BT: the number last") << "BT" << "X2" << true << "Hodnota „dva“ v poli „Uce max[V]“ není číslo.";
+}
+
+void TestAddDialogs::firstFaultAnswers()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QFETCH(bool, tickFlags);
+    QFETCH(QString, message);
+    const Category &c = category(code);
+    OpenAddDialog f(c, {}, [&](TestCatalogue &db) { db.addPart(c, "X1", {}); });
+    if (!tickFlags) {
+        for (QCheckBox *flag : f.dialog->findChildren<QCheckBox *>())
+            flag->setChecked(false);
+    }
+    type(f.dialog, edit(c, 1), name);
+    type(f.dialog, edit(c, 2), "dva");
+
+    const QList<SeenBox> boxes = f.pressAdd();
+
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].text.startsWith(message), qPrintable(boxes[0].text));
+    QCOMPARE(f.app.db.count(c), 1);
 }
 
 QTEST_MAIN(TestAddDialogs)

@@ -678,6 +678,7 @@ void TestCategoryTab::engineErrorsAreShownAndKeepTheList()
     auto expectOneError = [&](BoxRecorder &boxes) {
         QCOMPARE(boxes.boxes().size(), 1);
         QCOMPARE(boxes.boxes().first().icon, QMessageBox::Critical);
+        QCOMPARE(boxes.boxes().first().textFormat, Qt::PlainText);
         QVERIFY2(boxes.texts().first().contains(f.c.table), qPrintable(boxes.texts().first()));
         QCOMPARE(f.names(), (QStringList{"A", "B"}));
     };

@@ -60,6 +60,11 @@ void addCodes()
     QTest::addColumn<QString>("code");
 }
 
+QString noPart(const QString &name)
+{
+    return "V katalogu není součástka s názvem „" + name + "“. Nic nebylo změněno.";
+}
+
 void addFiveCodes()
 {
     addCodes();
@@ -84,6 +89,8 @@ private slots:
     void checksInTheirOrder();
     void renamedNameBoxChangesNothing_data() { addFiveCodes(); }
     void renamedNameBoxChangesNothing();
+    void firstFaultAnswers_data();
+    void firstFaultAnswers();
     void badNumberIsRefused_data() { addFiveCodes(); }
     void badNumberIsRefused();
     void unmatchedSubTypeIsKept_data();
@@ -325,7 +332,8 @@ void TestChangeDialogs::checksInTheirOrder_data()
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<int>("savedAt");
-    QTest::newRow("BT saves silently") << "BT" << QStringList{"", "name=K1"} << QStringList{"", ""} << 1;
+    // BT makes no check: its empty name box names no part, which it says.
+    QTest::newRow("BT") << "BT" << QStringList{"", "name=K1"} << QStringList{noPart(""), ""} << 1;
     QTest::newRow("UT") << "UT" << QStringList{"", "name=K1"} << QStringList{NameMissing, ""} << 1;
     QTest::newRow("OA") << "OA" << QStringList{"", "name=K1", "tick=CheckBox6", "tick=CheckBox8"}
                         << QStringList{NameMissing, UsageMissing, SupplyMissing, ""} << 3;
@@ -379,6 +387,8 @@ void TestChangeDialogs::checksInTheirOrder()
 
 void TestChangeDialogs::renamedNameBoxChangesNothing()
 {
+    // The name box names the part to change; a name no part bears changes
+    // nothing, and the dialog says so and keeps what the user typed.
     QFETCH(QString, code);
     const Category &c = category(code);
     App app;
@@ -387,11 +397,61 @@ void TestChangeDialogs::renamedNameBoxChangesNothing()
     app.start();
     const QList<QVariantMap> before = app.db.rows(c);
     ChangeDialog *dialog = openOn(app, c, "K1");
-    for (const QString &other : {QString("Neexistuje"), QString("K1 "), QString("k1x")}) {
+    for (const QString &other : {QString("Neexistuje"), QString("K1 "), QString("k1x"), QString("<b>K1</b>")}) {
         type(dialog, edit(c, 1), other);
         type(dialog, edit(c, 2), "5");
-        QCOMPARE(press(dialog, saveButton(c)).size(), 0);
+        const QList<SeenBox> boxes = press(dialog, saveButton(c));
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, noPart(other));
+        QCOMPARE(boxes[0].icon, QMessageBox::NoIcon);
+        QCOMPARE(boxes[0].textFormat, Qt::PlainText);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(child<QLineEdit>(dialog, edit(c, 1))->text(), other);
+        QCOMPARE(child<QLineEdit>(dialog, edit(c, 2))->text(), QString("5"));
     }
+    QCOMPARE(app.db.rows(c), before);
+}
+
+void TestChangeDialogs::firstFaultAnswers_data()
+{
+    // Two faults at once: the dialog's own checks come before the number
+    // check, in the dialog's order.
+    addCodes();
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("untickFlags");
+    QTest::addColumn<QString>("message");
+    const QString badNumber = "Hodnota „dva“ v poli";
+    QTest::newRow("BT: no check, the number") << "BT" << "" << false << badNumber;
+    QTest::newRow("UT: name") << "UT" << "" << false << NameMissing;
+    QTest::newRow("OA: name") << "OA" << "" << true << NameMissing;
+    QTest::newRow("OA: usage") << "OA" << "K1" << true << UsageMissing;
+    QTest::newRow("CFOA: supply") << "CFOA" << "K1" << true << SupplyMissing;
+    QTest::newRow("TA: name") << "TA" << "" << false << NameMissing;
+}
+
+void TestChangeDialogs::firstFaultAnswers()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QFETCH(bool, untickFlags);
+    QFETCH(QString, message);
+    const Category &c = category(code);
+    App app;
+    addListedPart(app, c, "K1");
+    app.start();
+    const QList<QVariantMap> before = app.db.rows(c);
+    ChangeDialog *dialog = openOn(app, c, "K1");
+    type(dialog, edit(c, 1), name);
+    type(dialog, edit(c, 2), "dva");
+    if (untickFlags) {
+        for (QCheckBox *flag : dialog->findChildren<QCheckBox *>())
+            flag->setChecked(false);
+    }
+
+    const QList<SeenBox> boxes = press(dialog, saveButton(c));
+
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].text.startsWith(message), qPrintable(boxes[0].text));
     QCOMPARE(app.db.rows(c), before);
 }
 

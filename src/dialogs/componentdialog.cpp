@@ -40,6 +40,15 @@ void ComponentDialog::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
+std::optional<QString> ComponentDialog::refusal() const
+{
+    for (const Check check : m_spec.checks) {
+        if (std::optional<QString> message = check == Check::Duplicate ? duplicateRefusal() : m_form->refusal(check))
+            return message;
+    }
+    return m_form->numberRefusal();
+}
+
 void ComponentDialog::konecClicked()
 {
     if (m_spec.konec.hideFirst)

@@ -35,6 +35,12 @@ protected:
 
     void showEvent(QShowEvent *event) override;
 
+    // The first refusal of the form's input: the dialog's checks in their
+    // order, then the parameter boxes; nothing when the input may be stored.
+    std::optional<QString> refusal() const;
+    // The duplicate check, for the dialogs that make it.
+    virtual std::optional<QString> duplicateRefusal() const { return std::nullopt; }
+
     const Category &m_category;
     const DialogSpec &m_spec;
     Catalogue &m_catalogue;

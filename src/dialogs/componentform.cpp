@@ -144,16 +144,10 @@ QVariant ComponentForm::valueOf(int i) const
     switch (col.kind) {
     case ColumnKind::Name:
         return boundText(m_boxes[i]->text());
-    case ColumnKind::Number: {
-        const QString text = m_boxes[i]->text();
-        const std::optional<double> value = parameterValue(text);
-        if (!value) {
-            throw InputError(QStringLiteral("Hodnota „%1“ v poli „%2“ není číslo.\n"
-                                            "Zadejte číslo, například 2,5, nebo pole nechte prázdné.")
-                                 .arg(text, col.label()));
-        }
-        return *value;
-    }
+    case ColumnKind::Number:
+        if (const std::optional<double> value = parameterValue(m_boxes[i]->text()))
+            return *value;
+        throw InputError(numberRefusal().value_or(QString()));
     case ColumnKind::Description:
         return boundText(m_memo->toPlainText());
     case ColumnKind::SubType:
@@ -208,6 +202,19 @@ std::optional<QString> ComponentForm::refusal(Check check) const
         break;
     case Check::Duplicate:
         break;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ComponentForm::numberRefusal() const
+{
+    for (qsizetype i = 0; i < m_category.columns.size(); ++i) {
+        const Column &col = m_category.columns[i];
+        if (col.kind != ColumnKind::Number || parameterValue(m_boxes[i]->text()))
+            continue;
+        return QStringLiteral("Hodnota „%1“ v poli „%2“ není číslo.\n"
+                              "Zadejte číslo, například 2,5, nebo pole nechte prázdné.")
+            .arg(m_boxes[i]->text(), col.label());
     }
     return std::nullopt;
 }

@@ -44,7 +44,8 @@ public:
     // Every column's value in the descriptor's order, ready to be bound: the
     // name and the description as text, each parameter as a number (-10 for an
     // empty box), the sub-type as its item's text, each flag as "a" or " ".
-    // Throws InputError naming the field when a parameter box holds no number.
+    // Throws InputError when a parameter box holds no number: ask
+    // numberRefusal() first.
     QVariantList values() const;
     // The same without the name, as an update assigns them.
     QVariantList valuesWithoutName() const;
@@ -52,6 +53,9 @@ public:
     // The refusal message of a check that the input fails, if it does. The
     // duplicate check needs the table and is left to the add dialog.
     std::optional<QString> refusal(Check check) const;
+    // The refusal of the first parameter box, in screen order, that holds no
+    // number.
+    std::optional<QString> numberRefusal() const;
 
     // Shows a stored value of the column at `columnIndex` in its control:
     // -10 and a missing value as an empty box, "a" alone as ticked, the

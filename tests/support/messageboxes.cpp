@@ -19,6 +19,7 @@ SeenBox read(QMessageBox *box)
     seen.text = box->text();
     seen.icon = box->icon();
     seen.buttons = box->standardButtons();
+    seen.textFormat = box->textFormat();
     if (QPushButton *def = box->defaultButton())
         seen.defaultButton = box->standardButton(def);
     return seen;

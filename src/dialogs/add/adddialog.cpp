@@ -22,47 +22,31 @@ void AddDialog::formShow()
     m_form->clearDescription();
 }
 
-std::optional<QString> AddDialog::refusal() const
+std::optional<QString> AddDialog::duplicateRefusal() const
 {
-    for (const Check check : m_spec.checks) {
-        if (check != Check::Duplicate) {
-            if (std::optional<QString> message = m_form->refusal(check))
-                return message;
-            continue;
-        }
-        const QString name = m_form->name();
-        const std::optional<QVariant> stored =
-            m_catalogue.firstValue(m_category, statements::storedName(m_category, name));
-        const QString storedName = stored ? stored->toString() : QString();
-        // Exact comparison, letter case included: "j310" is not "J310".
-        if (storedName == name)
-            return duplicateMessage(storedName);
-    }
+    const QString name = m_form->name();
+    const std::optional<QVariant> stored = m_catalogue.firstValue(m_category, statements::storedName(m_category, name));
+    const QString storedName = stored ? stored->toString() : QString();
+    // Exact comparison, letter case included: "j310" is not "J310".
+    if (storedName == name)
+        return duplicateMessage(storedName);
     return std::nullopt;
 }
 
 void AddDialog::addClicked()
 {
     guarded(this, [this] {
-        std::optional<QString> refusalText;
-        QVariantList values;
-        try {
-            values = m_form->values();
-        } catch (const InputError &e) {
-            refusalText = e.message();
-        }
-        if (!refusalText)
-            refusalText = refusal();
+        std::optional<QString> refusalText = refusal();
         if (!refusalText) {
             try {
-                m_catalogue.execute(m_category, statements::insert(m_category, values));
+                m_catalogue.execute(m_category, statements::insert(m_category, m_form->values()));
             } catch (const StoreError &e) {
                 if (e.kind() != StoreError::Kind::UniqueViolation)
                     throw;
                 // Another program added the same name since the duplicate check.
                 refusalText = QStringLiteral("Součástku %1 nelze přidat: v databázi už je součástka téhož názvu "
-                                         "(mezitím ji mohl přidat jiný program). Nic nebylo zapsáno.")
-                              .arg(m_form->name());
+                                             "(mezitím ji mohl přidat jiný program). Nic nebylo zapsáno.")
+                                  .arg(m_form->name());
             }
         }
         if (refusalText) {

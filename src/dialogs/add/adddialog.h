@@ -25,8 +25,7 @@ signals:
     void refused();
 
 private:
-    // The refusal of the current input, checks in the dialog's order.
-    std::optional<QString> refusal() const;
+    std::optional<QString> duplicateRefusal() const override;
 };
 
 } // namespace partanex

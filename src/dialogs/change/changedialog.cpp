@@ -46,22 +46,17 @@ void ChangeDialog::formShow()
 void ChangeDialog::saveClicked()
 {
     guarded(this, [this] {
-        QVariantList values;
-        try {
-            values = m_form->valuesWithoutName();
-        } catch (const InputError &e) {
-            showRefusal(this, e.message());
+        if (const std::optional<QString> message = refusal()) {
+            showRefusal(this, *message);
             return;
         }
-        for (const Check check : m_spec.checks) {
-            if (const std::optional<QString> message = m_form->refusal(check)) {
-                showRefusal(this, *message);
-                return;
-            }
-        }
         // The row is the one named in the name box, which may have been
-        // edited since the load: a name that no row bears changes nothing.
-        m_catalogue.execute(m_category, statements::update(m_category, values, m_form->name()));
+        // edited since the load. The dialog never renames, so a name that no
+        // row bears changes nothing, and the user must hear that their edits
+        // were not stored.
+        const QString name = m_form->name();
+        if (m_catalogue.execute(m_category, statements::update(m_category, m_form->valuesWithoutName(), name)) == 0)
+            showRefusal(this, QStringLiteral("V katalogu není součástka s názvem „%1“. Nic nebylo změněno.").arg(name));
     });
 }
 
