@@ -76,6 +76,8 @@ void fillTrickyParts(TestCatalogue &catalogue)
     catalogue.add(oa, {{NameColumn, "LM358"}, {"Napajeci_napeti", 5.0}, {"High_speed", ""}, {"Other", "A"},
                        {"Nesym", "a"}, {"Sym", Missing}});
     catalogue.add(category("TA"), {{NameColumn, "CA3080"}, {"Sirka_pasma", 2.0}, {"Sym", "a"}});
+    // The add dialog takes a name of spaces; the tools must carry it.
+    catalogue.add(category("UT"), {{NameColumn, "   "}, {"Proud_Id", 0.2}, {"Typ", "N-FET"}});
 }
 
 } // namespace
@@ -96,6 +98,7 @@ private slots:
     void refusesBadFiles_data();
     void refusesBadFiles();
     void refusesCharactersOutsideWindows1250();
+    void engineRefusalMidwayWritesNothing();
 };
 
 void TestCsv::parsesRfc4180_data()
@@ -305,6 +308,44 @@ void TestCsv::refusesCharactersOutsideWindows1250()
     QCOMPARE(o.code, 1);
     QVERIFY2(o.err.contains(QStringLiteral("znak „Ω“ (řádek 2")), qPrintable(o.err));
     QVERIFY(!QFile::exists(path));
+}
+
+void TestCsv::engineRefusalMidwayWritesNothing()
+{
+    // The database itself refuses the third row of the import: the table
+    // is left exactly as it was, whatever went in before that row.
+    TestCatalogue catalogue;
+    const Category &bt = category("BT");
+    catalogue.addPart(bt, "BC547", {"NPN"});
+    const QString refusal = "třetí řádek odmítnut";
+    if (catalogue.isPostgreSQL()) {
+        catalogue.exec(QString("CREATE FUNCTION refuse_third() RETURNS trigger AS $$ BEGIN "
+                               "IF (SELECT count(*) FROM %1) >= 3 THEN RAISE EXCEPTION '%2'; END IF; "
+                               "RETURN NEW; END $$ LANGUAGE plpgsql")
+                           .arg(bt.table, refusal));
+        catalogue.exec(QString("CREATE TRIGGER refuse_third BEFORE INSERT ON %1 "
+                               "FOR EACH ROW EXECUTE FUNCTION refuse_third()")
+                           .arg(bt.table));
+    } else {
+        catalogue.exec(QString("CREATE TRIGGER refuse_third BEFORE INSERT ON %1 "
+                               "WHEN (SELECT count(*) FROM %1) >= 3 BEGIN SELECT RAISE(ABORT, '%2'); END")
+                           .arg(bt.table, refusal));
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath("bt.csv");
+    QByteArray text = "Nazev_soucastky,Max_napeti_CE,Tranzitni_kmitocet,Max_proud_kolektorem,Max_vykonova_ztrata,"
+                      "Proudovy_zes_cinitel,Popis,Polarita\r\n";
+    for (const char *name : {"BD139", "BD140", "2N3055", "TIP31"})
+        text += QByteArray(name) + ",80,190,1.5,12.5,40,,NPN\r\n";
+    writeFile(file, text);
+    const QList<QVariantMap> before = catalogue.rows(bt);
+
+    const Outcome o = run("import-csv", catalogue, {"--category", "BT", file});
+
+    QCOMPARE(o.code, 1);
+    QVERIFY2(o.err.contains("řádek 4") && o.err.contains(refusal), qPrintable(o.err));
+    QVERIFY2(o.err.contains("katalog zůstal beze změny"), qPrintable(o.err));
+    QCOMPARE(catalogue.rows(bt), before);
 }
 
 QTEST_GUILESS_MAIN(TestCsv)

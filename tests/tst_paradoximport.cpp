@@ -49,6 +49,7 @@ private slots:
     void refusesBadFiles_data();
     void refusesBadFiles();
     void reportsMissingFolderAndTables();
+    void codePageOptionReadsAnUndeclaredTable();
 };
 
 void TestParadoxImport::importsValuesAsStored()
@@ -285,9 +286,30 @@ void TestParadoxImport::reportsMissingFolderAndTables()
     o = importParadox(catalogue, {});
     QCOMPARE(o.code, 2);
     QVERIFY(o.err.contains("Použití: partanex-catalogue import-paradox"));
+}
 
-    o = importParadox(catalogue, {"--codepage", "437", dir.path()});
+void TestParadoxImport::codePageOptionReadsAnUndeclaredTable()
+{
+    // The table's texts are in Windows-1250, but its header declares no code
+    // page: refused without --codepage, read correctly with it.
+    TestCatalogue catalogue;
+    QTemporaryDir dir;
+    const Category &ut = category("UT");
+    writeParadoxTable(dir.filePath("Unipolarni_tranzistory.DB"), paradoxColumns(ut),
+                      {{"BF245", 30.0, 0.025, 0.3, "Žluťoučký kůň úpěl", "N-FET"},
+                       {"   ", 1.0, 2.0, 3.0, Missing, "P-FET"}},
+                      0);
+
+    Outcome o = importParadox(catalogue, {dir.path()});
     QCOMPARE(o.code, 1);
+    QVERIFY2(o.err.contains("neudává kódovou stránku"), qPrintable(o.err));
+    QCOMPARE(catalogue.count(ut), 0);
+
+    o = importParadox(catalogue, {"--codepage", "1250", dir.path()});
+    QCOMPARE(o.code, 0);
+    QCOMPARE(byName(catalogue, ut, "BF245").value("Popis").toString(), QStringLiteral("Žluťoučký kůň úpěl"));
+    // A name of spaces is a name, as the add dialog takes it.
+    QVERIFY2(catalogue.allNames(ut).contains("   "), qPrintable(catalogue.allNames(ut).join('|')));
 }
 
 QTEST_GUILESS_MAIN(TestParadoxImport)

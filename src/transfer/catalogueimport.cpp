@@ -39,7 +39,9 @@ void CatalogueImport::check(IncomingTable &table, const QSet<QString> &existing)
     for (IncomingRow &row : table.rows) {
         const QVariant &nameValue = row.values.at(nameIndex);
         const QString name = nameValue.isNull() ? QString() : nameValue.toString();
-        if (name.trimmed().isEmpty()) {
+        // Only a missing or empty name is refused, as the dialogs do: a name of
+        // spaces is a name, and a catalogue that holds one must import again.
+        if (name.isEmpty()) {
             table.reject(row.row, NameColumn, QStringLiteral("chybí název součástky"));
             continue;
         }
