@@ -116,7 +116,7 @@ std::future<QString> addWhenAnotherInsertWaits(const QString &database, const Ca
             bool waitedFor = false;
             QElapsedTimer clock;
             clock.start();
-            while (!waitedFor && error.isEmpty() && clock.elapsed() < 4000) {
+            while (!waitedFor && error.isEmpty() && clock.elapsed() < 60000) {
                 if (run("SELECT count(*) FROM pg_locks l "
                         "WHERE NOT l.granted AND pg_backend_pid() = ANY (pg_blocking_pids(l.pid))")
                     && q.next() && q.value(0).toInt() > 0)
@@ -575,7 +575,9 @@ void TestAddDialogs::duplicateAddedByAnotherProgram()
 {
     QFETCH(QString, code);
     const Category &c = category(code);
-    OpenAddDialog f(c, "R1");
+    // The dialog's insert waits far longer than the other program needs on a
+    // loaded machine to see it waiting.
+    OpenAddDialog f(c, "R1", [](TestCatalogue &db) { db.setLockTimeout(120); });
     App &app = f.app;
     AddDialog *dialog = f.dialog;
     app.mainMemo(c)->setPlainText("popis");

@@ -649,15 +649,11 @@ void TestCategoryTab::confirmationShowsNameAsPlainText()
     f.click("<b>Tučný</b> & spol.");
 
     QString shown;
-    QTimer::singleShot(0, [&] {
-        QTRY_VERIFY(QApplication::activeModalWidget());
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        QVERIFY(box);
+    answerNextBox(QMessageBox::NoButton, [&](QMessageBox *box) {
         auto *label = box->findChild<QLabel *>("qt_msgbox_label");
         QVERIFY(label);
         QCOMPARE(label->textFormat(), Qt::PlainText);
         shown = label->text();
-        QTest::keyClick(box, Qt::Key_Escape);
     });
     f.press("btnSmaz");
     QCOMPARE(shown, "Opravdu chcete součástku <b>Tučný</b> & spol. odstranit?");

@@ -85,6 +85,7 @@ private slots:
     void sameNameAtTheSameMoment();
     void changeAndDeletionAtOnce_data();
     void changeAndDeletionAtOnce();
+    void testLeftInATransactionLeavesNothingBehind();
 };
 
 void TestPgConcurrency::sameNameFromTwoPrograms()
@@ -120,6 +121,9 @@ void TestPgConcurrency::sameNameAtTheSameMoment()
     QFETCH(bool, firstCommits);
     QFETCH(bool, secondStores);
     TestCatalogue db(TestCatalogue::Engine::PostgreSQL);
+    // The second program waits far longer than this test may need on a
+    // loaded machine to see it waiting and let it go.
+    db.setLockTimeout(120);
     const Category &bt = category("BT");
     LockWatch watch(db.databaseName());
     Catalogue first(db.config());
@@ -127,7 +131,7 @@ void TestPgConcurrency::sameNameAtTheSameMoment()
     QCOMPARE(first.execute(bt, statements::insert(bt, bc547)), 1);
     std::future<Outcome> second = runElsewhere(db.config(), bt, statements::insert(bt, bc547));
     // The second insert waits on the first one's uncommitted name.
-    QTRY_COMPARE_WITH_TIMEOUT(watch.waiting(), 1, 4000);
+    QTRY_COMPARE_WITH_TIMEOUT(watch.waiting(), 1, 60000);
     if (firstCommits)
         transaction->commit();
     else
@@ -165,6 +169,7 @@ void TestPgConcurrency::changeAndDeletionAtOnce()
     TestCatalogue db(TestCatalogue::Engine::PostgreSQL);
     const Category &bt = category("BT");
     db.addPart(bt, "BC557", {"PNP"}, {45, 150, 0.1, 0.5, 220}, "beze změny");
+    db.setLockTimeout(120);
     LockWatch watch(db.databaseName());
     Catalogue first(db.config());
     QCOMPARE(first.execute(bt, statements::insert(bt, bc547)), 1);
@@ -174,7 +179,7 @@ void TestPgConcurrency::changeAndDeletionAtOnce()
     auto transaction = std::make_unique<Catalogue::Transaction>(first, bt);
     QCOMPARE(first.execute(bt, deletionFirst ? deletion : change), 1);
     std::future<Outcome> second = runElsewhere(db.config(), bt, deletionFirst ? change : deletion);
-    QTRY_COMPARE_WITH_TIMEOUT(watch.waiting(), 1, 4000);
+    QTRY_COMPARE_WITH_TIMEOUT(watch.waiting(), 1, 60000);
     if (firstCommits)
         transaction->commit();
     else
@@ -201,6 +206,19 @@ void TestPgConcurrency::changeAndDeletionAtOnce()
                 values.append(row.value(col.name));
         QCOMPARE(values, bc547Changed);
     }
+}
+
+void TestPgConcurrency::testLeftInATransactionLeavesNothingBehind()
+{
+    // A test that fails while it holds a transaction open must not make the
+    // next one fail: the server's databases are reused from test to test.
+    {
+        TestCatalogue failed(TestCatalogue::Engine::PostgreSQL);
+        failed.addPart(category("BT"), "BC547", {"NPN"});
+        failed.lockForWriting(category("BT"));
+    }
+    TestCatalogue next(TestCatalogue::Engine::PostgreSQL);
+    QCOMPARE(next.count(category("BT")), 0);
 }
 
 QTEST_MAIN(TestPgConcurrency)

@@ -442,6 +442,10 @@ void TestStore::aliasFileProblems_data()
         << QStringLiteral("heslo nesmí být uloženo");
     QTest::newRow("bad port") << "[Unipolarni_tranzistory]\ndriver=postgresql\ndatabase=k\nport=abc\n"
                               << QStringLiteral("neplatný port");
+    for (const char *wait : {"pět", "0", "-1", "7200"})
+        QTest::addRow("lock_timeout=%s", wait)
+            << QString("[Unipolarni_tranzistory]\npath=katalog2.sqlite\nlock_timeout=%1\n").arg(wait)
+            << QStringLiteral("neplatná doba čekání na zámek");
 }
 
 void TestStore::aliasFileProblems()
@@ -473,6 +477,7 @@ void TestStore::lockedFileWritesNothing()
 {
     TestCatalogue db;
     db.addPart(category("BT"), "BC547", {"NPN"});
+    db.setLockTimeout(0.3);
     Catalogue catalogue(db.config());
     catalogue.openTables();
     // Another program holds the table locked for writing.

@@ -95,6 +95,17 @@ AliasConfig AliasConfig::fromFile(const QString &path)
         } else {
             config.m_problems.insert(alias, QStringLiteral("neznámý ovladač „%1“").arg(driver));
         }
+        if (ini.contains(QStringLiteral("lock_timeout"))) {
+            bool ok = false;
+            // Both engines count milliseconds; PostgreSQL would take 0 for
+            // waiting for ever, so a wait is at least one millisecond.
+            const double ms = ini.value(QStringLiteral("lock_timeout")).toString().toDouble(&ok) * 1000;
+            if (!ok || !(ms >= 1 && ms <= 3600 * 1000))
+                config.m_problems.insert(alias, QStringLiteral("neplatná doba čekání na zámek (lock_timeout: "
+                                                               "počet sekund, nejvýše 3600)"));
+            else
+                t.lockTimeoutMs = int(ms);
+        }
         ini.endGroup();
         config.m_targets.insert(alias, t);
     }

@@ -17,6 +17,9 @@ struct DatabaseTarget {
     int port = 5432;
     QString database;
     QString user;
+    // How long a statement waits for a lock held by another program before
+    // it fails, instead of freezing the window.
+    int lockTimeoutMs = 5000;
 
     // Identifies the database, so that aliases pointing at the same one share
     // a connection.
@@ -37,6 +40,8 @@ struct DatabaseTarget {
 //   port=5432
 //   database=partanex
 //   user=lab
+//   lock_timeout=5      (seconds a statement waits for another program's
+//                        lock; optional, 5 by default)
 //
 // The file is $PARTANEX_ALIASES, or aliases.ini in the per-user configuration
 // folder. Without a file, every alias points to one SQLite catalogue in the

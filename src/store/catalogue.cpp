@@ -77,7 +77,7 @@ QSqlDatabase Catalogue::database(const Category &c)
         QSqlDatabase db = QSqlDatabase::addDatabase(sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name);
         if (sqlite) {
             db.setDatabaseName(target.path);
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(target.lockTimeoutMs));
         } else {
             db.setHostName(target.host);
             db.setPort(target.port);
@@ -85,7 +85,8 @@ QSqlDatabase Catalogue::database(const Category &c)
             db.setUserName(target.user);
             // A lock held by another program fails the statement after a while,
             // as SQLite's busy timeout does, instead of freezing the window.
-            db.setConnectOptions(QStringLiteral("connect_timeout=5;options='-c lock_timeout=5000'"));
+            db.setConnectOptions(
+                QStringLiteral("connect_timeout=5;options='-c lock_timeout=%1'").arg(target.lockTimeoutMs));
         }
         m_connections.insert(key, name);
     }

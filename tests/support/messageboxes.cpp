@@ -41,17 +41,29 @@ void press(QMessageBox *box, QMessageBox::StandardButton answer)
 
 std::shared_ptr<SeenBox> answerNextBox(QMessageBox::StandardButton answer)
 {
+    return answerNextBox(answer, {});
+}
+
+std::shared_ptr<SeenBox> answerNextBox(QMessageBox::StandardButton answer,
+                                       std::function<void(QMessageBox *box)> inspect)
+{
     auto seen = std::make_shared<SeenBox>();
     auto *timer = new QTimer;
     timer->setInterval(10);
     auto attempts = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, seen, answer, attempts] {
+    QObject::connect(timer, &QTimer::timeout, [timer, seen, answer, attempts, inspect] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (box && box->isVisible()) {
             timer->stop();
             timer->deleteLater();
             *seen = read(box);
-            press(box, answer);
+            const struct Answer {
+                QMessageBox *box;
+                QMessageBox::StandardButton answer;
+                ~Answer() { press(box, answer); }
+            } answerWhateverHappens{box, answer};
+            if (inspect)
+                inspect(box);
         } else if (++*attempts > 500) {
             timer->stop();
             timer->deleteLater();

@@ -23,6 +23,11 @@ struct SeenBox {
 // before the action that opens the box; it works from the event loop that
 // the box runs. The returned object is filled in once the box is answered.
 std::shared_ptr<SeenBox> answerNextBox(QMessageBox::StandardButton answer = QMessageBox::Ok);
+// The same, letting `inspect` look at the box before it is answered. The box
+// is answered whatever happens in `inspect`: a failing check returns from it
+// early, and the box must not then stay open until the test run times out.
+std::shared_ptr<SeenBox> answerNextBox(QMessageBox::StandardButton answer,
+                                       std::function<void(QMessageBox *box)> inspect);
 
 // Answers every message box that opens until the returned guard goes away,
 // recording each one.

@@ -114,6 +114,13 @@ QString PgTestServer::takeDatabase()
 void PgTestServer::giveBack(const QString &database, QSqlDatabase &db)
 {
     QSqlQuery q(db);
+    // A test that failed half way may have left a transaction open: dropped
+    // inside it, the schema would come back when the connection closes, and
+    // the next test would find its tables there already.
+    if (db.isOpen()) {
+        q.exec(QStringLiteral("SET client_min_messages TO error"));  // no warning when none is open
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
     if (db.isOpen() && q.exec(QStringLiteral("DROP SCHEMA public CASCADE"))
         && q.exec(QStringLiteral("CREATE SCHEMA public"))) {
         m_free.append(database);

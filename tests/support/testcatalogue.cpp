@@ -40,7 +40,7 @@ TestCatalogue::TestCatalogue(Engine engine, bool withTables) : m_engine(engine)
 {
     m_aliasFile = m_dir.filePath(QStringLiteral("aliases.ini"));
     m_connection = QStringLiteral("test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QString entry;
+    QString &entry = m_aliasEntry;
     if (isPostgreSQL()) {
         openPostgreSQL();
         const PgTestServer &server = PgTestServer::instance();
@@ -57,11 +57,22 @@ TestCatalogue::TestCatalogue(Engine engine, bool withTables) : m_engine(engine)
         for (const Category &c : categories())
             exec(schema::createTable(c, driver));
     }
+    writeAliasFile();
+}
+
+void TestCatalogue::writeAliasFile()
+{
     QFile ini(m_aliasFile);
     if (!ini.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot write the alias file");
     for (const Category &c : categories())
-        ini.write(QStringLiteral("[%1]\n%2\n").arg(c.alias(), entry).toUtf8());
+        ini.write(QStringLiteral("[%1]\n%2\n").arg(c.alias(), m_aliasEntry).toUtf8());
+}
+
+void TestCatalogue::setLockTimeout(double seconds)
+{
+    m_aliasEntry += QStringLiteral("lock_timeout=%1\n").arg(seconds);
+    writeAliasFile();
 }
 
 void TestCatalogue::openSQLite()

@@ -33,6 +33,9 @@ public:
     bool isPostgreSQL() const { return m_engine == Engine::PostgreSQL; }
 
     AliasConfig config() const { return AliasConfig::fromFile(m_aliasFile); }
+    // How long the catalogue's statements wait for another program's lock
+    // (the alias file's lock_timeout); the product's default is 5 s.
+    void setLockTimeout(double seconds);
     const QString &aliasFile() const { return m_aliasFile; }
     // The SQLite file; empty on PostgreSQL.
     const QString &databaseFile() const { return m_databaseFile; }
@@ -73,6 +76,8 @@ private:
     QString m_databaseFile;
     QString m_databaseName;
     QString m_aliasFile;
+    QString m_aliasEntry;
+    void writeAliasFile();
     QString m_connection;
 };
 
