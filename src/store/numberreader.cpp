@@ -1,7 +1,6 @@
 #include "numberreader.h"
 
-#include <QLocale>
-#include <QStringView>
+#include "unitrule.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,36 +8,11 @@
 
 namespace partanex {
 
+using namespace units;
+
 namespace {
 
-const QChar MicroSign(0x00B5);
-const QChar GreekMu(0x03BC);
-const QChar NoBreakSpace(0x00A0);
 const QChar MinusSign(0x2212);
-
-std::optional<int> prefixExponent(QChar c)
-{
-    switch (c.unicode()) {
-    case 'p': return -12;
-    case 'n': return -9;
-    case 'u': case 0x00B5: case 0x03BC: return -6;
-    case 'm': return -3;
-    case 'k': return 3;
-    case 'M': return 6;
-    case 'G': return 9;
-    default: return std::nullopt;
-    }
-}
-
-bool isRNotation(QChar c)
-{
-    return c == QLatin1Char('R') || c == QLatin1Char('r');
-}
-
-bool isPrefixOrR(QChar c)
-{
-    return prefixExponent(c).has_value() || isRNotation(c);
-}
 
 bool isDigit(QChar c)
 {
@@ -48,128 +22,6 @@ bool isDigit(QChar c)
 bool isSeparator(QChar c)
 {
     return c == QLatin1Char(',') || c == QLatin1Char('.');
-}
-
-// How a column's unit takes prefixes and unit text.
-enum class Family {
-    None,           // no unit known: prefixes multiply, "R" allowed, no unit text
-    Dimensionless,  // "-": prefixes multiply, no unit text
-    Decibel,        // "dB": no prefix at all
-    Plain,          // V, A, W, Hz, Ohm with an optional prefix
-    SlewRate,       // V/s with a prefix on either part
-    Other,          // a unit this reader does not know: only its exact text
-};
-
-struct PlainUnit {
-    QStringList spellings;  // the first is how examples write it
-    bool resistance = false;
-};
-
-const QList<PlainUnit> &plainUnits()
-{
-    static const QList<PlainUnit> units{
-        {{QStringLiteral("V")}},
-        {{QStringLiteral("A")}},
-        {{QStringLiteral("W")}},
-        {{QStringLiteral("Hz")}},
-        {{QStringLiteral("Ohm"), QStringLiteral("ohm"), QStringLiteral("\u03A9"), QStringLiteral("\u2126")}, true},
-    };
-    return units;
-}
-
-// A unit as written: the decimal exponent of its prefixes relative to the
-// base unit, and that of the prefix on its first symbol alone (they differ
-// only for V/us, whose second prefix divides).
-struct UnitScale {
-    int lead = 0;
-    int total = 0;
-};
-
-struct UnitRule {
-    Family family = Family::None;
-    const PlainUnit *plain = nullptr;
-    QString text;     // as the caption writes it
-    UnitScale scale;  // of the column's own unit
-
-    bool takesPrefixes() const { return family != Family::Decibel; }
-    bool takesR() const { return family == Family::None || (plain && plain->resistance); }
-    bool hasUnitText() const { return family != Family::None && family != Family::Dimensionless; }
-};
-
-std::optional<UnitScale> matchPlain(QStringView s, const PlainUnit &unit)
-{
-    for (const QString &spelling : unit.spellings) {
-        if (s == spelling)
-            return UnitScale{};
-        if (s.size() == spelling.size() + 1 && s.sliced(1) == spelling) {
-            if (const auto e = prefixExponent(s[0]))
-                return UnitScale{*e, *e};
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<UnitScale> matchSlewRate(QStringView s)
-{
-    int lead = 0;
-    if (!s.isEmpty() && prefixExponent(s[0])) {
-        lead = *prefixExponent(s[0]);
-        s = s.sliced(1);
-    }
-    if (!s.startsWith(QLatin1String("V/")) || !s.endsWith(QLatin1Char('s')))
-        return std::nullopt;
-    const QStringView divisor = s.sliced(2, s.size() - 3);
-    if (divisor.isEmpty())
-        return UnitScale{lead, lead};
-    if (divisor.size() == 1 && prefixExponent(divisor[0]))
-        return UnitScale{lead, lead - *prefixExponent(divisor[0])};
-    return std::nullopt;
-}
-
-UnitRule ruleFor(const QString &unit)
-{
-    UnitRule rule;
-    rule.text = unit;
-    if (unit.isEmpty())
-        return rule;
-    if (unit == QLatin1String("-")) {
-        rule.family = Family::Dimensionless;
-    } else if (unit == QLatin1String("dB")) {
-        rule.family = Family::Decibel;
-    } else if (const auto slew = matchSlewRate(unit)) {
-        rule.family = Family::SlewRate;
-        rule.scale = *slew;
-    } else {
-        rule.family = Family::Other;
-        for (const PlainUnit &p : plainUnits()) {
-            if (const auto scale = matchPlain(unit, p)) {
-                rule.family = Family::Plain;
-                rule.plain = &p;
-                rule.scale = *scale;
-                break;
-            }
-        }
-    }
-    return rule;
-}
-
-// Unit text typed after a number, read against the column's unit.
-std::optional<UnitScale> matchUnit(QStringView s, const UnitRule &rule)
-{
-    switch (rule.family) {
-    case Family::Plain:
-        return matchPlain(s, *rule.plain);
-    case Family::SlewRate:
-        return matchSlewRate(s);
-    case Family::Decibel:
-        return matchPlain(s, PlainUnit{{QStringLiteral("dB")}});
-    case Family::Other:
-        return s == rule.text ? std::optional<UnitScale>(UnitScale{}) : std::nullopt;
-    case Family::None:
-    case Family::Dimensionless:
-        break;
-    }
-    return std::nullopt;
 }
 
 NumberReading refused(NumberRefusal refusal, QString reason)
@@ -190,7 +42,7 @@ QString wrongUnitReason(QStringView typed, const UnitRule &rule)
         .arg(quoted(typed), rule.text);
 }
 
-// Reads the text left to right; every refusal is decided where it shows.
+
 class Reader final
 {
 public:
@@ -403,116 +255,10 @@ private:
 
 } // namespace
 
-QString captionUnit(const QString &caption)
-{
-    const qsizetype open = caption.lastIndexOf(QLatin1Char('['));
-    if (open < 0)
-        return {};
-    const qsizetype close = caption.indexOf(QLatin1Char(']'), open);
-    if (close < 0)
-        return {};
-    return caption.mid(open + 1, close - open - 1).trimmed();
-}
-
 NumberReading readNumber(const QString &text, const QString &unit)
 {
     const UnitRule rule = ruleFor(unit);
     return Reader(QStringView(text).trimmed(), rule).run();
-}
-
-QStringList numberExamples(const QString &unit)
-{
-    const UnitRule rule = ruleFor(unit);
-    QStringList examples{QStringLiteral("2,5"), QStringLiteral("2.5")};
-    switch (rule.family) {
-    case Family::None:
-        return examples + QStringList{QStringLiteral("1,5e-3"), QStringLiteral("100n"), QStringLiteral("2k2"),
-                                      QStringLiteral("4R7")};
-    case Family::Dimensionless:
-        return examples + QStringList{QStringLiteral("1,5e3"), QStringLiteral("2k"), QStringLiteral("1k2")};
-    case Family::Decibel:
-        return examples + QStringList{QStringLiteral("1e2"), QStringLiteral("60 dB")};
-    case Family::Other:
-        return examples + QStringList{QStringLiteral("1,5e-3"), QStringLiteral("100m"), QStringLiteral("2k2"),
-                                      QStringLiteral("2,5 ") + unit};
-    case Family::SlewRate:
-        return examples + QStringList{QStringLiteral("1,5e3"), QStringLiteral("2k"), QStringLiteral("2k2"),
-                                      QStringLiteral("1 V/ns")};
-    case Family::Plain:
-        break;
-    }
-    // A prefix and a unit other than the column's own, so that the example
-    // shows a conversion: 500 kHz in an MHz column, 100 µA in an mA one.
-    const QString base = rule.plain->spellings.front();
-    const int lead = rule.scale.lead;
-    const QString prefix = lead > 3 ? QStringLiteral("k") : lead > 0 ? QStringLiteral("M")
-                           : lead < 0 ? QString(MicroSign) : rule.plain->resistance ? QStringLiteral("k")
-                                                                                     : QStringLiteral("m");
-    const QString number = lead > 3 ? QStringLiteral("500") : lead > 0 ? QStringLiteral("1")
-                           : lead < 0 ? QStringLiteral("100") : rule.plain->resistance ? QStringLiteral("2,2")
-                                                                                        : QStringLiteral("10");
-    examples << QStringLiteral("1,5e-3") << number + prefix << QStringLiteral("2k2");
-    if (rule.plain->resistance)
-        examples << QStringLiteral("4R7");
-    examples << number + QLatin1Char(' ') + prefix + base;
-    return examples;
-}
-
-QString numberHint(const QString &unit, EmptyBox empty)
-{
-    QStringList examples = numberExamples(unit);
-    const QString last = examples.takeLast();
-    // Semicolons, since the examples hold decimal commas themselves.
-    QString hint = QStringLiteral("Zadejte číslo, například %1 nebo %2.")
-                       .arg(examples.join(QStringLiteral("; ")), last);
-    if (empty == EmptyBox::Allowed)
-        hint += QStringLiteral(" Pole také může zůstat prázdné.");
-    return hint;
-}
-
-QString numberBoxText(double value)
-{
-    if (!std::isfinite(value))
-        return {};
-    // Plain decimals for every value a catalogue holds in practice, an
-    // exponent only for the extremes; both read back exactly.
-    const double magnitude = std::fabs(value);
-    const bool plain = magnitude == 0 || (magnitude >= 1e-6 && magnitude < 1e15);
-    QString text = QString::number(value, plain ? 'f' : 'g', QLocale::FloatingPointShortest);
-    text.replace(QLatin1Char('.'), QLatin1Char(','));
-    // "1e-07" and "1e+20" as a person writes them: "1e-7", "1e20".
-    const qsizetype e = text.indexOf(QLatin1Char('e'));
-    if (e >= 0) {
-        QString exponent = text.mid(e + 1);
-        const bool negative = exponent.startsWith(QLatin1Char('-'));
-        if (exponent.startsWith(QLatin1Char('+')) || negative)
-            exponent.remove(0, 1);
-        while (exponent.size() > 1 && exponent.startsWith(QLatin1Char('0')))
-            exponent.remove(0, 1);
-        text = text.left(e + 1) + (negative ? QStringLiteral("-") : QString()) + exponent;
-    }
-    return text;
-}
-
-QString numberPreviewText(double value, const QString &unit)
-{
-    QString text = numberBoxText(value);
-    if (text.isEmpty())
-        return {};
-    if (!text.contains(QLatin1Char('e'))) {
-        const qsizetype start = text.startsWith(QLatin1Char('-')) ? 1 : 0;
-        qsizetype end = text.indexOf(QLatin1Char(','));
-        if (end < 0)
-            end = text.size();
-        if (end - start > 3) {
-            for (qsizetype at = end - 3; at > start; at -= 3)
-                text.insert(at, NoBreakSpace);
-        }
-    }
-    text.prepend(QStringLiteral("= "));
-    if (!unit.isEmpty() && unit != QLatin1String("-"))
-        text += NoBreakSpace + unit;
-    return text;
 }
 
 } // namespace partanex
