@@ -149,6 +149,7 @@ void TestNumberReader::accepted_data()
     QTest::newRow("60 dB") << "60 dB" << "dB" << 60.0;
     QTest::newRow("-3dB") << "-3dB" << "dB" << -3.0;
     QTest::newRow("1e2 in dB") << "1e2" << "dB" << 100.0;
+    QTest::newRow("column unit with spaces around") << "500 kHz" << " MHz " << 0.5;
     QTest::newRow("unknown column unit, its own text") << "2,5 pF" << "pF" << 2.5;
 }
 
@@ -280,8 +281,8 @@ void TestNumberReader::examplesAndHint_data()
     QTest::newRow("no unit") << "" << QStringList{"2,5", "1,5e-3", "100n", "2k2", "4R7"};
     for (const QString &unit : captionUnits)
         QTest::newRow(qPrintable(unit)) << unit << QStringList{"2,5", "2.5"};
-    QTest::newRow("MHz converts") << "MHz" << QStringList{"500 kHz", "500k", "2k2"};
-    QTest::newRow("mA converts") << "mA" << QStringList{"100 \u00b5A"};
+    QTest::newRow("MHz converts") << "MHz" << QStringList{"500 kHz", "500k", "1M5"};
+    QTest::newRow("mA converts") << "mA" << QStringList{"100 \u00b5A", "100u", "1m5"};
     QTest::newRow("kOhm converts") << "kOhm" << QStringList{"1 MOhm", "4R7"};
     QTest::newRow("V/us converts") << "V/us" << QStringList{"1 V/ns"};
     QTest::newRow("dB without prefixes") << "dB" << QStringList{"60 dB"};

@@ -17,6 +17,32 @@ namespace {
 const QChar MicroSign(0x00B5);
 const QChar NoBreakSpace(0x00A0);
 
+// Examples for a unit with a prefix: a value in another scale than the
+// column's, so that it shows a conversion (500 kHz in an MHz column), and the
+// column's own prefix in place of the decimal point.
+struct PlainExamples {
+    QString number;
+    QString prefix;
+    QString infix;
+};
+
+PlainExamples plainExamples(const UnitRule &rule)
+{
+    switch (rule.scale.lead) {
+    case 6:
+        return {QStringLiteral("500"), QStringLiteral("k"), QStringLiteral("1M5")};
+    case 3:
+        return {QStringLiteral("1"), QStringLiteral("M"), QStringLiteral("2k2")};
+    case -3:
+        return {QStringLiteral("100"), QString(MicroSign), QStringLiteral("1m5")};
+    default:
+        break;
+    }
+    if (rule.plain->resistance)
+        return {QStringLiteral("2,2"), QStringLiteral("k"), QStringLiteral("2k2")};
+    return {QStringLiteral("10"), QStringLiteral("m"), QStringLiteral("1k5")};
+}
+
 } // namespace
 
 QString captionUnit(const QString &caption)
@@ -51,20 +77,12 @@ QStringList numberExamples(const QString &unit)
     case Family::Plain:
         break;
     }
-    // A prefix and a unit other than the column's own, so that the example
-    // shows a conversion: 500 kHz in an MHz column, 100 µA in an mA one.
-    const QString base = rule.plain->spellings.front();
-    const int lead = rule.scale.lead;
-    const QString prefix = lead > 3 ? QStringLiteral("k") : lead > 0 ? QStringLiteral("M")
-                           : lead < 0 ? QString(MicroSign) : rule.plain->resistance ? QStringLiteral("k")
-                                                                                     : QStringLiteral("m");
-    const QString number = lead > 3 ? QStringLiteral("500") : lead > 0 ? QStringLiteral("1")
-                           : lead < 0 ? QStringLiteral("100") : rule.plain->resistance ? QStringLiteral("2,2")
-                                                                                        : QStringLiteral("10");
-    examples << QStringLiteral("1,5e-3") << number + prefix << QStringLiteral("2k2");
+    const PlainExamples e = plainExamples(rule);
+    const QString bare = e.prefix == QString(MicroSign) ? QStringLiteral("u") : e.prefix;
+    examples << QStringLiteral("1,5e-3") << e.number + bare << e.infix;
     if (rule.plain->resistance)
         examples << QStringLiteral("4R7");
-    examples << number + QLatin1Char(' ') + prefix + base;
+    examples << e.number + QLatin1Char(' ') + e.prefix + rule.plain->spellings.front();
     return examples;
 }
 

@@ -42,7 +42,7 @@ QString wrongUnitReason(QStringView typed, const UnitRule &rule)
         .arg(quoted(typed), rule.text);
 }
 
-
+// Reads the text left to right; each refusal is decided where it shows.
 class Reader final
 {
 public:
@@ -146,7 +146,6 @@ private:
     NumberReading readSuffix()
     {
         const QStringView s = m_text.sliced(m_pos);
-        const bool infixIsPrefix = !m_infix.isNull() && !isRNotation(m_infix);
         if (!m_infix.isNull()) {
             if (!isRNotation(m_infix))
                 m_prefix = *prefixExponent(m_infix);
@@ -173,11 +172,8 @@ private:
                 m_prefix = *prefixExponent(s[0]);
             return permitted();
         }
-        if (infixIsPrefix && prefixExponent(s[0]))
-            return repeatedPrefix();
-        if (s.size() > 1 && isPrefixOrR(s[0]) && isPrefixOrR(s[1]))
-            return repeatedPrefix();
-        if (!m_infix.isNull() && isPrefixOrR(s[0]))
+        // "2k2k", "2kk", "2kkHz": a second prefix, not a unit.
+        if (isPrefixOrR(s[0]) && (!m_infix.isNull() || (s.size() > 1 && isPrefixOrR(s[1]))))
             return repeatedPrefix();
         return refused(NumberRefusal::WrongUnit, wrongUnitReason(s, m_rule));
     }
