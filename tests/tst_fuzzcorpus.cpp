@@ -1,4 +1,5 @@
-#include "csvtransfer.h"
+#include "category.h"
+#include "fuzzchecks.h"
 #include "paradoximport.h"
 #include "transfererror.h"
 
@@ -6,71 +7,105 @@
 #include <QFile>
 #include <QTest>
 
+#include <functional>
+
 using namespace partanex;
 
-// Replays the fuzzing corpus through the readers the way the fuzz targets
-// feed them: every input ends in rows or in a TransferError, never in a crash
-// or another exception.
+// Replays the fuzzing corpus through the same property checks the fuzz
+// targets run: every seed and every input a fuzzer once broke a property
+// with stays a test.
 class TestFuzzCorpus : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void paradoxInputs();
-    void csvInputs();
+    void everyTargetHasSeeds_data();
+    void everyTargetHasSeeds();
+    void inputs_data();
+    void inputs();
+    void paradoxSeedsStayReadable();
 };
 
 namespace {
 
-QList<std::pair<QString, QByteArray>> corpus(const QString &folder)
+using Check = std::function<QStringList(QByteArrayView)>;
+
+const QList<std::pair<QString, Check>> &targets()
 {
-    const QString dir = QFINDTESTDATA(QStringLiteral("fuzz/corpus/") + folder);
-    QList<std::pair<QString, QByteArray>> files;
-    for (const QFileInfo &info : QDir(dir).entryInfoList(QDir::Files, QDir::Name)) {
-        QFile f(info.filePath());
-        if (f.open(QIODevice::ReadOnly))
-            files.append({info.fileName(), f.readAll()});
-    }
-    return files;
+    static const QList<std::pair<QString, Check>> all{
+        {"csv", fuzzcheck::csvFile},
+        {"paradox", fuzzcheck::paradoxFile},
+        {"numberreader", fuzzcheck::numberReader},
+        {"aliases", fuzzcheck::aliasFile},
+    };
+    return all;
+}
+
+QFileInfoList corpusFiles(const QString &target)
+{
+    const QString dir = QFINDTESTDATA(QStringLiteral("fuzz/corpus/") + target);
+    return QDir(dir).entryInfoList(QDir::Files, QDir::Name);
+}
+
+QByteArray contents(const QFileInfo &info)
+{
+    QFile f(info.filePath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
 
-void TestFuzzCorpus::paradoxInputs()
+void TestFuzzCorpus::everyTargetHasSeeds_data()
 {
-    const auto files = corpus(QStringLiteral("paradox"));
-    QVERIFY(files.size() >= 5);
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("atLeast");
+    QTest::newRow("csv") << "csv" << 3;
+    QTest::newRow("paradox") << "paradox" << 5;
+    QTest::newRow("numberreader") << "numberreader" << 5;
+    QTest::newRow("aliases") << "aliases" << 5;
+}
+
+void TestFuzzCorpus::everyTargetHasSeeds()
+{
+    QFETCH(QString, target);
+    QFETCH(int, atLeast);
+    QVERIFY2(corpusFiles(target).size() >= atLeast, qPrintable(target));
+}
+
+void TestFuzzCorpus::inputs_data()
+{
+    QTest::addColumn<int>("target");
+    QTest::addColumn<QByteArray>("input");
+    for (int t = 0; t < targets().size(); ++t) {
+        for (const QFileInfo &info : corpusFiles(targets()[t].first))
+            QTest::newRow(qPrintable(targets()[t].first + "/" + info.fileName())) << t << contents(info);
+    }
+}
+
+void TestFuzzCorpus::inputs()
+{
+    QFETCH(int, target);
+    QFETCH(QByteArray, input);
+    const QStringList broken = targets()[target].second(input);
+    QVERIFY2(broken.isEmpty(), qPrintable(broken.join("\n")));
+}
+
+void TestFuzzCorpus::paradoxSeedsStayReadable()
+{
+    // The seeds written by pxlib stay readable by their own category, so the
+    // fuzzer starts from tables that get past the layout checks.
     int readable = 0;
-    for (const auto &[name, bytes] : files) {
+    for (const QFileInfo &info : corpusFiles("paradox")) {
+        const QByteArray bytes = contents(info);
         for (const Category &c : categories()) {
             try {
-                const IncomingTable t = paradoximport::parseCategory(c, bytes, name);
-                QCOMPARE(t.rowsRead, int(t.rows.size() + t.problems.size()));
+                paradoximport::parseCategory(c, bytes, info.fileName());
                 ++readable;
-            } catch (const TransferError &e) {
-                QVERIFY2(e.message().contains(name), qPrintable(e.message()));
+            } catch (const TransferError &) {
             }
         }
     }
-    // The seeds written by pxlib stay readable by their own category.
     QVERIFY(readable >= 4);
-}
-
-void TestFuzzCorpus::csvInputs()
-{
-    const auto files = corpus(QStringLiteral("csv"));
-    QVERIFY(files.size() >= 3);
-    for (const auto &[name, bytes] : files) {
-        QVERIFY(!bytes.isEmpty());
-        const auto first = uchar(bytes[0]);
-        const Category &c = categories().at(first % 5);
-        const csv::Dialect dialect = (first & 0x80) ? csv::Dialect::czech() : csv::Dialect::standard();
-        try {
-            csvtransfer::parseCategory(c, bytes.mid(1), name, dialect);
-        } catch (const TransferError &e) {
-            QVERIFY2(e.message().contains(name), qPrintable(e.message()));
-        }
-    }
 }
 
 QTEST_GUILESS_MAIN(TestFuzzCorpus)
