@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Builds Partanex with its tests and runs every one of them, on SQLite and on a
-# private PostgreSQL server that lives only as long as this run.
+# private PostgreSQL server that lives only as long as this run: first the
+# plain build (build/test), then the same suite built with AddressSanitizer,
+# LeakSanitizer and UndefinedBehaviorSanitizer (build/asan), where any report
+# fails its test. Arguments go to both ctest runs (e.g. -R tst_store).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,5 +19,24 @@ eval "$server"
 trap '"$pg_server" stop "$PARTANEX_TEST_PG_RUN"' EXIT
 trap 'exit 130' INT TERM
 
-cd build/test
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 "$@"
+# The tests do not share state (each process makes its own databases; the
+# one that stops the server runs alone), so two run at once on two cores.
+# The sanitizer options live in the tests' ctest environment, so a ctest run
+# by hand in build/asan fails on a report just the same.
+run_suite() {
+    (cd "$1" && QT_QPA_PLATFORM=offscreen ctest -j2 --output-on-failure --timeout 600 "${@:2}")
+}
+
+failed=()
+echo "== Plain build (build/test)"
+run_suite build/test "$@" || failed+=("plain build")
+
+echo "== Sanitizer build (build/asan: AddressSanitizer, LeakSanitizer, UndefinedBehaviorSanitizer)"
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DPARTANEX_SANITIZE=ON
+cmake --build build/asan
+run_suite build/asan "$@" || failed+=("sanitizer build")
+
+if ((${#failed[@]})); then
+    printf 'Tests failed in: %s\n' "$(IFS=,; echo "${failed[*]}")" >&2
+    exit 1
+fi
