@@ -7,7 +7,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# CI has a time limit: each step says how far into the run it starts.
+step() { printf '== %s (at %dm%02ds)\n' "$1" $((SECONDS / 60)) $((SECONDS % 60)); }
+
 scripts/install-deps.sh --tests
+step "Plain build in build/test"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON
 cmake --build build/test
 
@@ -28,15 +32,18 @@ run_suite() {
 }
 
 failed=()
-echo "== Plain build (build/test)"
-run_suite build/test "$@" || failed+=("plain build")
+step "Tests in the plain build"
+run_suite build/test "$@" || failed+=("the plain build")
 
-echo "== Sanitizer build (build/asan: AddressSanitizer, LeakSanitizer, UndefinedBehaviorSanitizer)"
+step "Sanitizer build in build/asan (AddressSanitizer, LeakSanitizer, UndefinedBehaviorSanitizer)"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DPARTANEX_SANITIZE=ON
 cmake --build build/asan
-run_suite build/asan "$@" || failed+=("sanitizer build")
+step "Tests in the sanitizer build"
+run_suite build/asan "$@" || failed+=("the sanitizer build")
 
 if ((${#failed[@]})); then
-    printf 'Tests failed in: %s\n' "$(IFS=,; echo "${failed[*]}")" >&2
+    for build in "${failed[@]}"; do
+        echo "Tests failed in $build" >&2
+    done
     exit 1
 fi
