@@ -544,8 +544,9 @@ void TestAddDialogs::konecAndShow()
     for (int k = 1; k <= parameterCount(c) + 1; ++k)
         QCOMPARE(child<QLineEdit>(dialog, edit(c, k))->text(), emptiesBoxes ? QString() : QString::number(k));
     QCOMPARE(memo->toPlainText(), emptiesBoxes ? QString() : QString("popis"));
+    const QList<Column> flagColumns = c.columnsOf(ColumnKind::Flag);
     for (QCheckBox *flag : flags) {
-        const Column &col = c.columnsOf(ColumnKind::Flag)[flag->objectName().mid(8).toInt() - 1];
+        const Column &col = flagColumns[flag->objectName().mid(8).toInt() - 1];
         QCOMPARE(flag->isChecked(), !(untickUsage && col.group == FlagGroup::Usage));
     }
     if (combo)
