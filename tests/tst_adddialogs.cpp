@@ -164,6 +164,8 @@ private slots:
     void saysWhatHappenedWithSignals();
     void firstFaultAnswers_data();
     void firstFaultAnswers();
+    void numbersAsEngineersWriteThem_data();
+    void numbersAsEngineersWriteThem();
 
 private:
     static void addFiveCodes()
@@ -717,6 +719,51 @@ void TestAddDialogs::firstFaultAnswers()
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes[0].text.startsWith(message), qPrintable(boxes[0].text));
     QCOMPARE(f.app.db.count(c), 1);
+}
+
+void TestAddDialogs::numbersAsEngineersWriteThem_data()
+{
+    // One box of each dialog, what the user types, the tooltip while typing,
+    // and the value stored in the column's own unit.
+    addCodes();
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("tip");
+    QTest::addColumn<double>("stored");
+    const QString nbsp = QString(QChar(0x00A0));
+    QTest::newRow("BT ft[MHz]") << "BT" << "Edit3BT" << "250 kHz" << "= " + QString("0,25") + nbsp + "MHz" << 0.25;
+    QTest::newRow("UT Ptot[W]") << "UT" << "Edit4UT" << "1k5" << "= " + QString("1") + nbsp + "500" + nbsp + "W" << 1500.0;
+    QTest::newRow("OA Icc[mA]") << "OA" << "Edit6OA" << "450 µA" << "= " + QString("0,45") + nbsp + "mA" << 0.45;
+    QTest::newRow("CFOA Rin-[Ohm]") << "CFOA" << "Edit6CFOA" << "4R7" << "= " + QString("4,7") + nbsp + "Ohm" << 4.7;
+    QTest::newRow("TA Rin[kOhm]") << "TA" << "Edit3TA" << "2k2" << "= " + QString("2,2") + nbsp + "kOhm" << 2.2;
+}
+
+void TestAddDialogs::numbersAsEngineersWriteThem()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, tip);
+    QFETCH(double, stored);
+    const Category &c = category(code);
+    OpenAddDialog f(c, "N1");
+    auto *edit = child<QLineEdit>(f.dialog, box);
+
+    // A wrong unit is refused, naming the unit the box is in.
+    type(f.dialog, box, "3 s");
+    const QString unit = c.columnsOf(ColumnKind::Number)[box.mid(4, 1).toInt() - 2].unit();
+    QVERIFY2(edit->toolTip().contains(unit), qPrintable(edit->toolTip()));
+    QList<SeenBox> boxes = f.pressAdd();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].text.contains(unit), qPrintable(boxes[0].text));
+    QCOMPARE(f.app.db.count(c), 0);
+
+    type(f.dialog, box, typed);
+    QCOMPARE(edit->toolTip(), tip);
+    QCOMPARE(f.pressAdd().size(), 0);
+    QCOMPARE(edit->text(), typed);  // never rewritten
+    const QString column = c.columnsOf(ColumnKind::Number)[box.mid(4, 1).toInt() - 2].name;
+    QCOMPARE(f.app.db.rows(c).value(0).value(column).toDouble(), stored);
 }
 
 QTEST_MAIN(TestAddDialogs)

@@ -174,6 +174,8 @@ private slots:
     void filterWithoutCriteria();
     void filterRefusesBadBounds_data();
     void filterRefusesBadBounds();
+    void filterBoundsAsEngineersWriteThem_data();
+    void filterBoundsAsEngineersWriteThem();
 
     void descriptionRules_data() { addTabRows(); }
     void descriptionRules();
@@ -465,6 +467,61 @@ void TestCategoryTab::filterRefusesBadBounds()
     QCOMPARE(f.names(), (QStringList{"První", "Druhý"}));
     QCOMPARE(f.selected(), "První");
     QCOMPARE(f.memo()->toPlainText(), QString());
+}
+
+void TestCategoryTab::filterBoundsAsEngineersWriteThem_data()
+{
+    // A row of each tab, its bounds as an engineer writes them, what the
+    // From box's tooltip says while typing, and the one part in range.
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("lo");
+    QTest::addColumn<QString>("hi");
+    QTest::addColumn<QString>("tip");
+    const QString nbsp = QString(QChar(0x00A0));
+    QTest::newRow("BT Uce max[V]") << "BT" << 0 << "2k2" << "3,3e3" << "= " + QString("2") + nbsp + "200" + nbsp + "V";
+    QTest::newRow("UT Id[A]") << "UT" << 1 << "100m" << "2 A" << "= " + QString("0,1") + nbsp + "A";
+    QTest::newRow("OA GBW[MHz]") << "OA" << 1 << "500 kHz" << "3M" << "= " + QString("0,5") + nbsp + "MHz";
+    QTest::newRow("CFOA Rin+[kOhm]") << "CFOA" << 3 << "2k2" << "4700 Ohm" << "= " + QString("2,2") + nbsp + "kOhm";
+    QTest::newRow("TA Rout[MOhm]") << "TA" << 2 << "1M5" << "10" << "= " + QString("1,5") + nbsp + "MOhm";
+}
+
+void TestCategoryTab::filterBoundsAsEngineersWriteThem()
+{
+    QFETCH(QString, code);
+    QFETCH(int, row);
+    QFETCH(QString, lo);
+    QFETCH(QString, hi);
+    QFETCH(QString, tip);
+    Fixture f(code);
+    // Values in the column's own unit: below, inside and above the range.
+    const double inside = code == "BT" ? 2500 : code == "UT" ? 1.5 : code == "OA" ? 0.5 : code == "CFOA" ? 4.7 : 1.5;
+    f.part("Pod", row, inside / 100);
+    f.part("Uvnitř", row, inside);
+    f.part("Nad", row, inside * 100);
+    f.start();
+
+    f.tick(row)->setChecked(true);
+    f.from(row)->clear();
+    QTest::keyClicks(f.from(row), lo);
+    QCOMPARE(f.from(row)->toolTip(), tip);
+    f.to(row)->setText(hi);
+    {
+        BoxRecorder boxes;
+        f.press("btnTridit");
+        QCOMPARE(boxes.texts(), QStringList());
+    }
+    QCOMPARE(f.names(), QStringList{"Uvnitř"});
+    // The boxes keep what the user typed.
+    QCOMPARE(f.from(row)->text(), lo);
+
+    // Another unit than the column's is refused, naming the column's unit.
+    f.from(row)->setText("2 s");
+    BoxRecorder refusal;
+    f.press("btnTridit");
+    QCOMPARE(refusal.boxes().size(), 1);
+    QVERIFY2(refusal.texts().first().contains(f.c.filterRows()[row].unit()), qPrintable(refusal.texts().first()));
+    QCOMPARE(f.names(), QStringList{"Uvnitř"});
 }
 
 void TestCategoryTab::descriptionRules()

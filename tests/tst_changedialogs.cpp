@@ -162,8 +162,9 @@ void TestChangeDialogs::formFromDescriptor()
 
 void TestChangeDialogs::loadAndSaveRoundTrip_data()
 {
-    // A stored part, how its dialog shows it, and what a save that touches
-    // nothing writes back.
+    // A stored part, how its dialog shows it (numbers with a decimal comma, as
+    // a Czech user writes them), and what a save that touches nothing writes
+    // back.
     addCodes();
     QTest::addColumn<QVariantMap>("stored");
     QTest::addColumn<QList<int>>("mainSelection");
@@ -179,7 +180,7 @@ void TestChangeDialogs::loadAndSaveRoundTrip_data()
         << QVariantMap{{"Nazev_soucastky", "BC'557"}, {"Max_napeti_CE", 45.0}, {"Tranzitni_kmitocet", -10.0},
                        {"Max_proud_kolektorem", 0.1}, {"Proudovy_zes_cinitel", 0.000025},
                        {"Popis", description}, {"Polarita", "PNP"}}
-        << QList<int>{1} << QStringList{"45", "", "0.1", "", "0.000025"} << QStringList{} << "PNP"
+        << QList<int>{1} << QStringList{"45", "", "0,1", "", "0,000025"} << QStringList{} << "PNP"
         << QVariantMap{{"Max_napeti_CE", 45.0}, {"Tranzitni_kmitocet", -10.0}, {"Max_proud_kolektorem", 0.1},
                        {"Max_vykonova_ztrata", -10.0}, {"Proudovy_zes_cinitel", 0.000025},
                        {"Popis", description}, {"Polarita", "PNP"}};
@@ -187,7 +188,7 @@ void TestChangeDialogs::loadAndSaveRoundTrip_data()
         << "UT"
         << QVariantMap{{"Nazev_soucastky", "IRF 540"}, {"Napeti_drain_source", 99999999.0}, {"Proud_Id", 33.5},
                        {"Max_vykonova_ztrata", -10.0}, {"Popis", description}, {"Typ", "N-MOSFET"}}
-        << QList<int>{2} << QStringList{"99999999", "33.5", ""} << QStringList{} << "N-MOSFET"
+        << QList<int>{2} << QStringList{"99999999", "33,5", ""} << QStringList{} << "N-MOSFET"
         << QVariantMap{{"Napeti_drain_source", 99999999.0}, {"Proud_Id", 33.5}, {"Max_vykonova_ztrata", -10.0},
                        {"Popis", description}, {"Typ", "N-MOSFET"}};
     QTest::newRow("OA flags other than a")
@@ -196,7 +197,7 @@ void TestChangeDialogs::loadAndSaveRoundTrip_data()
                        {"Rychlost_prebehu", -10.0}, {"Napajeci_napeti", 0.0}, {"Popis", description},
                        {"High_speed", "A"}, {"High_Zin", "a"}, {"Hi_accuracy", ""}, {"Low_noise", " "},
                        {"Low_power", "a"}, {"Other", "x"}, {"Sym", "a"}, {"Nesym", " "}}
-        << QList<int>{4, 0} << QStringList{"120", "0.6", "", "0", ""}
+        << QList<int>{4, 0} << QStringList{"120", "0,6", "", "0", ""}
         << QStringList{"CheckBox2", "CheckBox5", "CheckBox7"} << ""
         << QVariantMap{{"Zesileni", 120.0}, {"Sirka_pasma", 0.6}, {"Rychlost_prebehu", -10.0},
                        {"Napajeci_napeti", 0.0}, {"Proudovy_odber", -10.0}, {"Popis", description},
@@ -216,7 +217,7 @@ void TestChangeDialogs::loadAndSaveRoundTrip_data()
         << QVariantMap{{"Nazev_soucastky", "CA3080"}, {"Sirka_pasma", 2.0}, {"Vstupni_odpor", 26.0},
                        {"Vystupni_odpor", 15.0}, {"Vystupni_proud", -10.0}, {"Napajeci_napeti", -15.5},
                        {"Popis", description}, {"Sym", ""}, {"Nesym", "a"}}
-        << QList<int>{1} << QStringList{"2", "26", "15", "", "-15.5"} << QStringList{"CheckBox2"} << ""
+        << QList<int>{1} << QStringList{"2", "26", "15", "", "-15,5"} << QStringList{"CheckBox2"} << ""
         << QVariantMap{{"Sirka_pasma", 2.0}, {"Vstupni_odpor", 26.0}, {"Vystupni_odpor", 15.0},
                        {"Vystupni_proud", -10.0}, {"Napajeci_napeti", -15.5}, {"Popis", description},
                        {"Sym", no}, {"Nesym", a}};

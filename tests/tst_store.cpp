@@ -3,6 +3,7 @@
 #include "statements.h"
 #include "storeerror.h"
 #include "testcatalogue.h"
+#include "numberreader.h"
 #include "values.h"
 
 #include <QFile>
@@ -173,25 +174,24 @@ void TestStore::numbers()
 void TestStore::storedNumberText_data()
 {
     QTest::addColumn<QVariant>("stored");
-    QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("box");
-    QTest::newRow("whole") << QVariant(45.0) << "45" << "45";
-    QTest::newRow("fraction") << QVariant(2.5) << "2.5" << "2.5";
-    QTest::newRow("not given") << QVariant(-10.0) << "-10" << "";
-    QTest::newRow("missing") << QVariant() << "" << "";
-    QTest::newRow("large") << QVariant(99999999.0) << "99999999" << "99999999";
-    QTest::newRow("small") << QVariant(0.0001) << "0.0001" << "0.0001";
-    QTest::newRow("negative fraction") << QVariant(-0.35) << "-0.35" << "-0.35";
-    QTest::newRow("huge") << QVariant(1e20) << "1e+20" << "1e+20";
-    QTest::newRow("text from a foreign table") << QVariant(QStringLiteral("n/a")) << "n/a" << "n/a";
+    // A change dialog shows numbers as a Czech user writes them.
+    QTest::newRow("whole") << QVariant(45.0) << "45";
+    QTest::newRow("fraction") << QVariant(2.5) << "2,5";
+    QTest::newRow("not given") << QVariant(-10.0) << "";
+    QTest::newRow("missing") << QVariant() << "";
+    QTest::newRow("large") << QVariant(99999999.0) << "99999999";
+    QTest::newRow("small") << QVariant(0.0001) << "0,0001";
+    QTest::newRow("negative fraction") << QVariant(-0.35) << "-0,35";
+    QTest::newRow("negative whole") << QVariant(-10.5) << "-10,5";
+    QTest::newRow("huge") << QVariant(1e20) << "1e20";
+    QTest::newRow("text from a foreign table") << QVariant(QStringLiteral("n/a")) << "n/a";
 }
 
 void TestStore::storedNumberText()
 {
     QFETCH(QVariant, stored);
-    QFETCH(QString, text);
     QFETCH(QString, box);
-    QCOMPARE(numberText(stored), text);
     QCOMPARE(parameterBoxText(stored), box);
     // An untouched box saves back the value it was loaded from.
     if (!box.isEmpty() && stored.typeId() == QMetaType::Double)
@@ -298,10 +298,8 @@ void TestStore::insertUpdateDeleteRoundTrip()
     catalogue.execute(oa, statements::insert(oa, {"OP07", 120.0, 0.6, 0.3, 15.0, -10.0, "Přesný\t'OZ'\n",
                                                   " ", " ", "a", " ", " ", " ", "a", " "}));
     QCOMPARE(catalogue.names(oa, statements::defaultList(oa, {1, 0})), QStringList{"OP07"});
-    QCOMPARE(numberText(*catalogue.firstValue(oa, statements::fieldLookup(oa, "Proudovy_odber", "OP07"))),
-             QStringLiteral("-10"));
-    QCOMPARE(numberText(*catalogue.firstValue(oa, statements::fieldLookup(oa, "Sirka_pasma", "OP07"))),
-             QStringLiteral("0.6"));
+    QCOMPARE(catalogue.firstValue(oa, statements::fieldLookup(oa, "Proudovy_odber", "OP07"))->toDouble(), -10.0);
+    QCOMPARE(catalogue.firstValue(oa, statements::fieldLookup(oa, "Sirka_pasma", "OP07"))->toDouble(), 0.6);
 
     const int changed = catalogue.execute(
         oa, statements::update(oa, {100.0, 1.0, 0.5, 99999999.0, 2.5, "nový", "a", " ", " ", " ", " ", " ", " ", "a"},
@@ -322,11 +320,11 @@ void TestStore::numbersAndTextsRoundTrip_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("probe value") << 99999999.0 << "99999999";
     QTest::newRow("not given") << -10.0 << "-10";
-    QTest::newRow("half") << 2.5 << "2.5";
-    QTest::newRow("no binary form") << 0.1 << "0.1";
-    QTest::newRow("a third") << 1.0 / 3.0 << "0.3333333333333333";
+    QTest::newRow("half") << 2.5 << "2,5";
+    QTest::newRow("no binary form") << 0.1 << "0,1";
+    QTest::newRow("a third") << 1.0 / 3.0 << "0,3333333333333333";
     QTest::newRow("tiny") << 1e-12 << "1e-12";
-    QTest::newRow("many digits") << 123456.789012345 << "123456.789012345";
+    QTest::newRow("many digits") << 123456.789012345 << "123456,789012345";
 }
 
 void TestStore::numbersAndTextsRoundTrip()
@@ -342,7 +340,7 @@ void TestStore::numbersAndTextsRoundTrip()
     const QVariant stored = *catalogue.firstValue(ta, statements::fieldLookup(ta, "Sirka_pasma", "LM13700"));
     // Exactly, not within QCOMPARE's tolerance.
     QVERIFY2(stored.toDouble() == number, qPrintable(QString::number(stored.toDouble(), 'g', 17)));
-    QCOMPARE(numberText(stored), text);
+    QCOMPARE(numberBoxText(stored.toDouble()), text);
     QCOMPARE(catalogue.firstValue(ta, statements::description(ta, "LM13700"))->toString(), description);
     QCOMPARE(catalogue.firstValue(ta, statements::fieldLookup(ta, "Nesym", "LM13700"))->toString(), QStringLiteral(" "));
 }

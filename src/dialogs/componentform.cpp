@@ -2,6 +2,8 @@
 
 #include "descriptionmemo.h"
 #include "errorguard.h"
+#include "numberbox.h"
+#include "numberreader.h"
 #include "values.h"
 
 #include <QCheckBox>
@@ -65,6 +67,8 @@ ComponentForm::ComponentForm(const Category &category, const DialogSpec &dialog,
         auto *box = new QLineEdit;
         box->setObjectName(QStringLiteral("Edit%1%2").arg(++editNumber).arg(code));
         box->setMinimumWidth(90);
+        if (col.kind == ColumnKind::Number)
+            showValueWhileTyping(box, col.unit(), EmptyMeans::NotGiven);
         auto *label = new QLabel(col.caption);
         label->setBuddy(box);
         fields->addWidget(label, editNumber - 1, 0);
@@ -145,7 +149,7 @@ QVariant ComponentForm::valueOf(int i) const
     case ColumnKind::Name:
         return boundText(m_boxes[i]->text());
     case ColumnKind::Number:
-        if (const std::optional<double> value = parameterValue(m_boxes[i]->text()))
+        if (const std::optional<double> value = parameterValue(m_boxes[i]->text(), col.unit()))
             return *value;
         throw InputError(numberRefusal().value_or(QString()));
     case ColumnKind::Description:
@@ -210,11 +214,11 @@ std::optional<QString> ComponentForm::numberRefusal() const
 {
     for (qsizetype i = 0; i < m_category.columns.size(); ++i) {
         const Column &col = m_category.columns[i];
-        if (col.kind != ColumnKind::Number || parameterValue(m_boxes[i]->text()))
+        if (col.kind != ColumnKind::Number || parameterValue(m_boxes[i]->text(), col.unit()))
             continue;
-        return QStringLiteral("Hodnota „%1“ v poli „%2“ není číslo.\n"
-                              "Zadejte číslo, například 2,5, nebo pole nechte prázdné.")
-            .arg(m_boxes[i]->text(), col.label());
+        const QString text = m_boxes[i]->text();
+        return QStringLiteral("Hodnota „%1“ v poli „%2“ není číslo. %3\n%4")
+            .arg(text, col.label(), readNumber(text, col.unit()).reason, numberHint(col.unit(), EmptyBox::Allowed));
     }
     return std::nullopt;
 }

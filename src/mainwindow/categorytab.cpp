@@ -3,6 +3,8 @@
 #include "catalogue.h"
 #include "documents.h"
 #include "errorguard.h"
+#include "numberbox.h"
+#include "numberreader.h"
 #include "updown.h"
 #include "values.h"
 
@@ -56,8 +58,10 @@ QWidget *CategoryTab::buildFilterGroup()
         to->setObjectName(QStringLiteral("Edit%1%2").arg(2 * k).arg(code));
         ticked->setObjectName(QStringLiteral("CheckBox%1%2").arg(k).arg(code));
         ticked->setToolTip(QStringLiteral("Použít řádek %1 jako kritérium").arg(col.caption));
-        for (QLineEdit *e : {from, to})
+        for (QLineEdit *e : {from, to}) {
             e->setFixedWidth(64);
+            showValueWhileTyping(e, col.unit(), EmptyMeans::Nothing);
+        }
         auto *fromSpinner = new UpDown(from, col.spinStep);
         auto *toSpinner = new UpDown(to, col.spinStep);
         fromSpinner->setObjectName(QStringLiteral("UpDown%1%2").arg(2 * k - 1).arg(code));
@@ -240,17 +244,16 @@ QList<FilterRange> CategoryTab::tickedRanges() const
         const FilterRow &row = m_rows[i];
         if (!row.ticked->isChecked())
             continue;
+        const Column &column = columns[i];
         auto bound = [&](const QLineEdit *box, const QString &heading) {
-            const std::optional<double> value = parseNumber(box->text());
-            if (value)
-                return *value;
-            const QString hint = QStringLiteral("\nZadejte číslo, například 2,5.");
-            if (box->text().trimmed().isEmpty()) {
-                throw InputError(QStringLiteral("V řádku „%1“ chybí mez „%2“.").arg(columns[i].caption, heading)
-                                 + hint);
-            }
-            throw InputError(QStringLiteral("Mez „%1“ v řádku „%2“ není číslo: „%3“.")
-                                 .arg(heading, columns[i].caption, box->text())
+            const NumberReading reading = readNumber(box->text(), column.unit());
+            if (reading.accepted())
+                return *reading.value;
+            const QString hint = QLatin1Char('\n') + numberHint(column.unit());
+            if (reading.refusal == NumberRefusal::Empty)
+                throw InputError(QStringLiteral("V řádku „%1“ chybí mez „%2“.").arg(column.caption, heading) + hint);
+            throw InputError(QStringLiteral("Mez „%1“ v řádku „%2“ není číslo: „%3“. %4")
+                                 .arg(heading, column.caption, box->text(), reading.reason)
                              + hint);
         };
         ranges.append({i, bound(row.from, QStringLiteral("Od:")), bound(row.to, QStringLiteral("Do:"))});

@@ -1,6 +1,7 @@
 #include "values.h"
 
 #include "category.h"
+#include "numberreader.h"
 
 #include <QLocale>
 
@@ -21,14 +22,14 @@ std::optional<double> parseNumber(const QString &text)
     return value;
 }
 
-std::optional<double> parameterValue(const QString &boxText)
+std::optional<double> parameterValue(const QString &boxText, const QString &unit)
 {
     if (boxText.isEmpty())
         return NotGivenValue;
-    return parseNumber(boxText);
+    return readNumber(boxText, unit).value;
 }
 
-QString numberText(const QVariant &stored)
+QString parameterBoxText(const QVariant &stored)
 {
     if (!stored.isValid() || stored.isNull())
         return {};
@@ -36,22 +37,7 @@ QString numberText(const QVariant &stored)
     const double value = stored.toDouble(&ok);
     if (!ok)
         return stored.toString();
-    // Plain decimal notation for every value a catalogue holds in practice,
-    // exponent notation only for the extremes; both read back exactly.
-    const double magnitude = std::fabs(value);
-    const bool plain = magnitude == 0 || (magnitude >= 1e-6 && magnitude < 1e15);
-    return QString::number(value, plain ? 'f' : 'g', QLocale::FloatingPointShortest);
-}
-
-QString parameterBoxText(const QVariant &stored)
-{
-    const QString text = numberText(stored);
-    if (text.isEmpty())
-        return {};
-    bool ok = false;
-    if (stored.toDouble(&ok) == NotGivenValue && ok)
-        return {};
-    return text;
+    return value == NotGivenValue ? QString() : numberBoxText(value);
 }
 
 } // namespace partanex

@@ -7,19 +7,20 @@
 
 namespace partanex {
 
-// Reads a number as a Czech user types it: a decimal comma or point, an
-// optional exponent, surrounding spaces ignored. Returns nothing for text that
-// is no finite number (letters, an empty box, "1,2,3").
+// Reads a number as a file holds it (CSV, an old table's text field): a
+// decimal comma or point, an optional exponent, surrounding spaces ignored.
+// Returns nothing for text that is no finite number (letters, an empty
+// field, "1,2,3"). What a user types is read by readNumber() instead.
 std::optional<double> parseNumber(const QString &text);
 
 // The value a dialog's parameter box stands for: an empty box (no characters
-// at all) is the not-given value -10, anything else must be a number.
-std::optional<double> parameterValue(const QString &boxText);
+// at all) is the not-given value -10, anything else is read as the user
+// wrote it in the column's `unit` (readNumber()).
+std::optional<double> parameterValue(const QString &boxText, const QString &unit = {});
 
-// The text form in which a stored number is shown: the engine's default
-// written form, so that "2.5" stays "2.5" and -10 reads "-10". A stored -10 or
-// a missing value is shown as an empty box by the change dialogs.
-QString numberText(const QVariant &stored);
+// What a change dialog's parameter box shows for a stored value: -10 and a
+// missing value as an empty box, a number as a Czech user writes it ("2,5"),
+// anything else (text in a foreign table) as it is.
 QString parameterBoxText(const QVariant &stored);
 
 inline QString flagValue(bool ticked) { return ticked ? QStringLiteral("a") : QStringLiteral(" "); }
