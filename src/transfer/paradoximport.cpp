@@ -112,12 +112,16 @@ IncomingTable parseCategory(const Category &c, const QByteArray &bytes, const QS
         paradox::Table source(bytes);
         const QList<int> mapping = mapColumns(c, source.layout(), path);
         const int cp = chooseCodePage(source.layout(), codePage, path);
+        const auto tell = [&] {
+            if (progress && isProgressRow(table.rowsRead))
+                progress({ProgressStep::Phase::Reading, &c, table.rowsRead, source.recordCount()});
+        };
+        tell();
         for (int r = 0; r < source.recordCount(); ++r) {
             const int row = r + 1;
             const QByteArray record = source.record(r);
             ++table.rowsRead;
-            if (progress && table.rowsRead % ProgressEvery == 0)
-                progress(QStringLiteral("%1: načteno %2 z %3 řádků").arg(c.table).arg(table.rowsRead).arg(source.recordCount()));
+            tell();
             addRow(table, row, [&](int i) { return fromRaw(c.columns[i], source.value(record, mapping[i]), cp); });
         }
     } catch (const paradox::FormatError &e) {

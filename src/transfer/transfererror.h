@@ -14,4 +14,11 @@ public:
     using Error::Error;
 };
 
+// Thrown by a progress callback when the user stops an import or export.
+class ImportCancelled final : public Error
+{
+public:
+    ImportCancelled() : Error(QStringLiteral("Přerušeno uživatelem.")) {}
+};
+
 } // namespace partanex
