@@ -165,6 +165,8 @@ private slots:
     void menus();
     void importsParadoxWithProgressAndReport();
     void badRowsStopUntilTheUserLeavesThemOut();
+    void paradoxWithoutCodePageAsksForIt_data();
+    void paradoxWithoutCodePageAsksForIt();
     void cancelWritesNothingOfTheTableInProgress_data();
     void cancelWritesNothingOfTheTableInProgress();
     void csvImportTakesTheFormatFromTheFilterAndAsksForUnknownFiles();
@@ -277,6 +279,58 @@ void TestTransferMenu::badRowsStopUntilTheUserLeavesThemOut()
     QVERIFY(!second.offersRunWithoutBadRows);
     QCOMPARE(app.db.allNames(ut).size(), 2);
     QCOMPARE(app.listed(ut), (QStringList{"J310", "BF245"}));
+}
+
+void TestTransferMenu::paradoxWithoutCodePageAsksForIt_data()
+{
+    QTest::addColumn<int>("declared");
+    QTest::addColumn<QString>("answer");  // empty: the user cancels
+    QTest::addColumn<QStringList>("imported");
+    QTest::addColumn<QString>("question");
+    const QString none = "Tabulka „Bipolarni_tranzistory.DB“ neudává, v jaké kódové stránce jsou její texty.";
+    QTest::newRow("none declared, 1250 chosen") << 0 << "1250: Windows, střední Evropa (čeština)"
+                                                << QStringList{"KD503 Ťžš"} << none;
+    QTest::newRow("unknown one declared") << 866 << "1250: Windows, střední Evropa (čeština)"
+                                          << QStringList{"KD503 Ťžš"}
+                                          << "Tabulka „Bipolarni_tranzistory.DB“ udává kódovou stránku 866, kterou "
+                                             "import nezná.";
+    QTest::newRow("cancelled") << 0 << "" << QStringList{} << none;
+}
+
+void TestTransferMenu::paradoxWithoutCodePageAsksForIt()
+{
+    QFETCH(int, declared);
+    QFETCH(QString, answer);
+    QFETCH(QStringList, imported);
+    QFETCH(QString, question);
+    App app;
+    app.start();
+    QTemporaryDir dir;
+    const Category &bt = category("BT");
+    // The text is stored in Windows-1250, the header says otherwise.
+    writeParadoxTable(dir.filePath("Bipolarni_tranzistory.DB"), paradoxColumns(bt),
+                      {{QStringLiteral("KD503 Ťžš"), 80.0, 2.5, 20.0, 150.0, 40.0, QVariant(), "NPN"}}, declared);
+
+    QString asked;
+    SeenReport report;
+    auto folder = answerFileDialog({dir.path()});
+    auto ask = onModal<QInputDialog>([&](QInputDialog *d) {
+        asked = d->labelText();
+        if (answer.isEmpty()) {
+            d->reject();
+        } else {
+            d->setTextValue(answer);
+            d->accept();
+        }
+        return true;
+    });
+    auto close = answerReport(report);
+    trigger(app, "Importovat_z_Paradoxu");
+
+    QCOMPARE(asked, question + "\nV jaké kódové stránce texty jsou?");
+    QCOMPARE(report.shown, !answer.isEmpty());
+    QCOMPARE(app.db.allNames(bt), imported);
+    QCOMPARE(app.listed(bt), imported);
 }
 
 void TestTransferMenu::cancelWritesNothingOfTheTableInProgress_data()

@@ -11,7 +11,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     partanex::setUpApplication(app);
-    partanex::setUpProgram(app);
+    partanex::setUpProgram();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Katalog aktivních elektronických součástek."));

@@ -19,9 +19,8 @@
 
 namespace partanex {
 
-void setUpProgram(QApplication &app)
+void setUpProgram()
 {
-    Q_UNUSED(app);
     QApplication::setApplicationVersion(programVersion());
     QGuiApplication::setDesktopFileName(QStringLiteral("partanex"));
     QIcon icon;

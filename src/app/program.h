@@ -5,7 +5,6 @@
 #include <memory>
 #include <optional>
 
-class QApplication;
 class QSettings;
 
 namespace partanex {
@@ -15,7 +14,7 @@ struct Windows;
 
 // The installed program's own touches: its version, its icon, and the name of
 // its desktop entry (which lets a desktop match the window to the entry).
-void setUpProgram(QApplication &app);
+void setUpProgram();
 
 // The program from its start to the event loop and after it. With no
 // catalogue at all it asks what to start with (FirstStartDialog) and has the

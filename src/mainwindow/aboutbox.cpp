@@ -51,6 +51,8 @@ void showAboutBox(QWidget *parent, const AliasConfig &config, const QString &doc
     // Paths are shown as they are, never as markup.
     box.setTextFormat(Qt::PlainText);
     box.setIconPixmap(QGuiApplication::windowIcon().pixmap(64, 64));
+    // Wide enough for a catalogue's path on one line.
+    box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { min-width: 40em; }"));
     box.exec();
 }
 

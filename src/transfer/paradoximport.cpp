@@ -57,15 +57,17 @@ int chooseCodePage(const paradox::Layout &layout, std::optional<int> given, cons
     if (given)
         throw TransferError(QStringLiteral("Kódovou stránku %1 import nezná (zná %2).").arg(codePage).arg(codepages::knownList()));
     if (codePage == 0)
-        throw TransferError(QStringLiteral("Tabulka „%1“ neudává kódovou stránku svých textů. Zadejte ji volbou "
+        throw CodePageError(QStringLiteral("Tabulka „%1“ neudává kódovou stránku svých textů. Zadejte ji volbou "
                                            "--codepage (%2). Nic nebylo importováno.")
-                                .arg(shownPath(path), codepages::knownList()));
-    throw TransferError(QStringLiteral("Tabulka „%1“ má texty v kódové stránce %2, kterou import nezná (zná %3). "
+                                .arg(shownPath(path), codepages::knownList()),
+                            path, 0);
+    throw CodePageError(QStringLiteral("Tabulka „%1“ má texty v kódové stránce %2, kterou import nezná (zná %3). "
                                        "Jsou-li texty ve skutečnosti v jedné z nich, zadejte ji volbou --codepage. "
                                        "Nic nebylo importováno.")
                             .arg(shownPath(path))
                             .arg(codePage)
-                            .arg(codepages::knownList()));
+                            .arg(codepages::knownList()),
+                        path, codePage);
 }
 
 // Text of an Alpha field, decoded from the table's code page.

@@ -122,6 +122,11 @@ bool CatalogueTransfer::runImport(ImportJob &job)
             outcome = cataloguetool::runImport(m_catalogue, job, progress.callback(), [&](const QString &file) {
                 progress.step(QStringLiteral("Čtu „%1“…").arg(shownPath(file)), 0, -1);
             });
+        } catch (const CodePageError &e) {
+            // The tool wants --codepage here; the user picks it instead.
+            if (!askCodePage(e, job))
+                return false;
+            continue;
         } catch (...) {
             // A file that cannot be read stops the import before it writes;
             // an engine failure may come after earlier tables were written.
@@ -133,6 +138,31 @@ bool CatalogueTransfer::runImport(ImportJob &job)
             return !outcome.stopped;
         job.badRows = BadRows::Skip;
     }
+}
+
+bool CatalogueTransfer::askCodePage(const CodePageError &error, ImportJob &job)
+{
+    const QList<std::pair<int, QString>> codePages{
+        {1250, QStringLiteral("1250: Windows, střední Evropa (čeština)")},
+        {852, QStringLiteral("852: DOS, střední Evropa (Latin 2)")},
+        {1252, QStringLiteral("1252: Windows, západní Evropa")},
+    };
+    QStringList items;
+    for (const auto &codePage : codePages)
+        items.append(codePage.second);
+    const QString file = QFileInfo(error.file()).fileName();
+    const QString why =
+        error.declared() == 0
+            ? QStringLiteral("Tabulka „%1“ neudává, v jaké kódové stránce jsou její texty.").arg(file)
+            : QStringLiteral("Tabulka „%1“ udává kódovou stránku %2, kterou import nezná.").arg(file).arg(error.declared());
+    bool ok = false;
+    const QString chosen =
+        QInputDialog::getItem(m_parent, QStringLiteral("Import z Paradoxu"),
+                              why + QStringLiteral("\nV jaké kódové stránce texty jsou?"), items, 0, false, &ok);
+    if (!ok)
+        return false;
+    job.codePage = codePages[items.indexOf(chosen)].first;
+    return true;
 }
 
 void CatalogueTransfer::exportCsv()

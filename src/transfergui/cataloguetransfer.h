@@ -7,6 +7,7 @@ class QWidget;
 namespace partanex {
 
 class Catalogue;
+class CodePageError;
 namespace cataloguetool {
 struct ImportJob;
 }
@@ -36,6 +37,9 @@ private:
     // Runs the job, shows the report, and again without the bad rows when the
     // user asks for it. Returns whether anything may have been written.
     bool runImport(cataloguetool::ImportJob &job);
+    // A Paradox table without a known code page: the user names it for the
+    // job (as the tool's --codepage does). False when the user gives up.
+    bool askCodePage(const CodePageError &error, cataloguetool::ImportJob &job);
     QString startFolder() const;
     void remember(const QString &path);
 

@@ -72,10 +72,12 @@ ImportReportDialog::ImportReportDialog(const ImportOutcome &outcome, QWidget *pa
 
     QTableWidget *summary = makeTable(QStringLiteral("ImportSummary"),
                                       {QStringLiteral("Tabulka"), QStringLiteral("Soubor"), QStringLiteral("Přečteno"),
-                                       QStringLiteral("Zapsáno"), QStringLiteral("Vynecháno")});
+                                       QStringLiteral("Zapsáno"), QStringLiteral("Chybných")});
     for (const TableSummary &s : outcome.summaries)
         addRow(summary, {s.table, fileName(s.file), QString::number(s.read), QString::number(s.written),
                          QString::number(s.skipped)});
+    summary->setSelectionMode(QAbstractItemView::NoSelection);
+    summary->setFocusPolicy(Qt::NoFocus);
     summary->resizeColumnsToContents();
     summary->setMaximumHeight(summary->horizontalHeader()->height()
                               + summary->verticalHeader()->defaultSectionSize() * (int(outcome.summaries.size()) + 1));
