@@ -94,4 +94,8 @@ done
 "$root/usr/bin/partanex-catalogue" --help >"$work/help" || fail "partanex-catalogue --help"
 grep -q "Příkazy:" "$work/help" || fail "partanex-catalogue --help is not the tool's help"
 
+# The program says the package's version: both come from the project's.
+version=$(QT_QPA_PLATFORM=offscreen "$root/usr/bin/partanex" --version 2>/dev/null) || fail "partanex --version"
+[[ $version == "Partanex $(dpkg-deb -f "$deb" Version)" ]] || fail "partanex --version says '$version'"
+
 echo "package $(basename "$deb"): $(wc -l <"$work/files") entries, checked"
