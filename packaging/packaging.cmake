@@ -53,11 +53,11 @@ foreach(size 16 24 32 48 64 128 256)
 endforeach()
 install(FILES ${packaging_source}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/partanex)
 
-# The Debian package. Its library dependencies come from dpkg-shlibdeps; the
-# parts Qt loads at run time are named here by their Debian 12 packages: the
-# platform plugins, the two database drivers, Qt's Czech texts of the
-# standard buttons, and Carlito, which stands in for the dialogs' Calibri
-# with the same metrics.
+# The Debian package. Its library dependencies come from dpkg-shlibdeps
+# (libqt6gui6 brings the platform plugins with it); what Qt loads at run time
+# by name is listed here by its Debian 12 package: the two database drivers,
+# Qt's Czech texts of the standard buttons, and Carlito, which stands in for
+# the dialogs' Calibri with the same metrics.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME partanex)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -76,7 +76,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, libqt6sql6-sqlite, libqt6sql6-psql, qt6-translations-l10n, fonts-crosextra-carlito")
+    "libqt6sql6-sqlite, libqt6sql6-psql, qt6-translations-l10n, fonts-crosextra-carlito")
 # Datasheets open in the desktop's PDF viewer through xdg-open.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, evince | okular | pdf-viewer")
 # Compressed the way Debian 12's own packages are.

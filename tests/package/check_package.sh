@@ -61,7 +61,7 @@ fi
 # Control fields.
 [[ $(dpkg-deb -f "$deb" Package) == partanex ]] || fail "package name"
 depends=$(dpkg-deb -f "$deb" Depends)
-for dep in libqt6widgets6 libqt6sql6 qt6-qpa-plugins libqt6sql6-sqlite libqt6sql6-psql \
+for dep in libqt6widgets6 libqt6gui6 libqt6sql6 libqt6sql6-sqlite libqt6sql6-psql \
     qt6-translations-l10n fonts-crosextra-carlito; do
     grep -qE "(^|, )$dep( |,|$)" <<<"$depends" || fail "Depends lacks $dep: $depends"
 done
