@@ -7,10 +7,15 @@ packages=(
     cmake ninja-build g++ pkg-config pxlib-dev
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n
     libsqlite3-dev fonts-dejavu-core
+    # The dialogs' buttons are Calibri; Carlito stands in with its metrics.
+    fonts-crosextra-carlito
+    # cpack -G DEB: dpkg-shlibdeps finds the package's library dependencies.
+    dpkg-dev file
 )
 if [[ "${1:-}" == "--tests" ]]; then
-    # The tests also run against a private PostgreSQL server (scripts/pg-test-server.sh).
-    packages+=(xvfb xauth postgresql postgresql-client)
+    # The tests also run against a private PostgreSQL server (scripts/pg-test-server.sh);
+    # the package test validates the desktop entry.
+    packages+=(xvfb xauth postgresql postgresql-client desktop-file-utils)
 fi
 
 missing=()

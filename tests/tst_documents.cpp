@@ -10,6 +10,8 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QFile>
+#include <QProcess>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -107,6 +109,8 @@ private slots:
     void helpDocuments();
     void helpThroughTheMenu();
     void defaultFolderIsTheExecutables();
+    void defaultFolderFollowsLinks_data();
+    void defaultFolderFollowsLinks();
 
 private:
     Opener m_opener;
@@ -256,6 +260,50 @@ void TestDocuments::defaultFolderIsTheExecutables()
     const QString exeFolder = QCoreApplication::applicationDirPath();
     QCOMPARE(m_opener.paths(), (QStringList{exeFolder + "/Datasheety/Bipolární tranzistory/BC 547.pdf",
                                             exeFolder + "/Help/BT.pdf"}));
+}
+
+// Links to make in an installed tree (link -> target; "@" stands for the
+// tree's root).
+using Links = QList<QPair<QString, QString>>;
+
+void TestDocuments::defaultFolderFollowsLinks_data()
+{
+    QTest::addColumn<Links>("links");
+    QTest::addColumn<QString>("started");
+    QTest::newRow("the program itself") << Links{} << "usr/lib/partanex/partanex";
+    QTest::newRow("bin link, relative as installed")
+        << Links{{"usr/bin/partanex", "../lib/partanex/partanex"}} << "usr/bin/partanex";
+    QTest::newRow("a link to the link")
+        << Links{{"usr/bin/partanex", "../lib/partanex/partanex"}, {"home/bin/katalog", "../../usr/bin/partanex"}}
+        << "home/bin/katalog";
+    QTest::newRow("absolute link") << Links{{"opt/partanex", "@/usr/lib/partanex/partanex"}} << "opt/partanex";
+}
+
+void TestDocuments::defaultFolderFollowsLinks()
+{
+    QFETCH(Links, links);
+    QFETCH(QString, started);
+    QTemporaryDir root;
+    const QDir tree(root.path());
+    QVERIFY(tree.mkpath("usr/lib/partanex"));
+    QVERIFY(QFile::copy(DOCUMENT_FOLDER_PROBE, tree.filePath("usr/lib/partanex/partanex")));
+    QVERIFY(QFile(tree.filePath("usr/lib/partanex/partanex"))
+                .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    for (const auto &[link, target] : links) {
+        QVERIFY(tree.mkpath(QFileInfo(tree.filePath(link)).path()));
+        const QString to = target.startsWith('@') ? root.path() + target.mid(1) : target;
+        QVERIFY2(QFile::link(to, tree.filePath(link)), qPrintable(link));
+    }
+
+    // Started by its link's path from another folder, as a desktop menu does.
+    QTemporaryDir elsewhere;
+    QProcess probe;
+    probe.setWorkingDirectory(elsewhere.path());
+    probe.start(tree.filePath(started), {});
+    QVERIFY(probe.waitForFinished(30000));
+    QCOMPARE(probe.exitCode(), 0);
+    const QString folder = QString::fromLocal8Bit(probe.readAllStandardOutput()).trimmed();
+    QCOMPARE(folder, QFileInfo(tree.filePath("usr/lib/partanex")).canonicalFilePath());
 }
 
 QTEST_MAIN(TestDocuments)

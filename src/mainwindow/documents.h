@@ -7,7 +7,9 @@
 namespace partanex::documents {
 
 // The folder of the running executable: the base of Datasheety/ and Help/,
-// whatever the working directory.
+// whatever the working directory. It is the real file's folder, read from
+// /proc/self/exe, so an installed program started through its link in bin/
+// finds the documents in its own folder (lib/partanex/).
 QString defaultFolder();
 
 // <folder>/Datasheety/<category folder>/<name>.pdf, the name unchanged. Empty

@@ -5,15 +5,19 @@
 #include <QList>
 #include <QMainWindow>
 
+#include <memory>
+
+class QSettings;
 class QTabWidget;
 
 namespace partanex {
 
 class Catalogue;
+class CatalogueTransfer;
 class CategoryTab;
 
-// Form1: the tabbed main window, one CategoryTab per category, and the help
-// menu.
+// Form1: the tabbed main window, one CategoryTab per category, the file menu
+// (imports, exports, Konec) and the help menu.
 class MainWindow final : public QMainWindow
 {
     Q_OBJECT
@@ -21,24 +25,42 @@ public:
     // documentFolder holds Datasheety/ and Help/; by default the folder of
     // the executable.
     explicit MainWindow(Catalogue &catalogue, QString documentFolder = {}, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // Refills the five lists in tab order. An error is shown and ends the
     // round: the lists after the failing one stay empty.
     void formCreate();
+    // The same refill, after an import has changed the tables.
+    void refreshLists();
 
     CategoryTab *tab(const QString &code) const;
     CategoryTab *tab(const Category &c) const { return tab(c.code); }
     const QList<CategoryTab *> &tabs() const { return m_tabs; }
 
     void openHelp(const Category &c) const;
+    void showAbout();
+    // The "Soubor" menu's items; an import refills the five lists after it.
+    void importParadox();
+    void importCsv();
+    void exportCsv();
+
+    // The position and the active tab between runs. Only the program itself
+    // does this, so that every other start (tests included) opens as the
+    // first run does.
+    void restorePlace(const QSettings &settings);
+    void savePlace(QSettings &settings) const;
+
+    const QString &documentFolder() const { return m_documentFolder; }
 
 private:
-    void buildMenu();
+    void buildFileMenu();
+    void buildHelpMenu();
 
     Catalogue &m_catalogue;
     QString m_documentFolder;
     QTabWidget *m_pages = nullptr;
     QList<CategoryTab *> m_tabs;
+    std::unique_ptr<CatalogueTransfer> m_transfer;
 };
 
 } // namespace partanex

@@ -9,6 +9,14 @@
 
 namespace partanex {
 
+QString ProgressStep::line() const
+{
+    const QString verb = phase == Phase::Reading ? QStringLiteral("načteno") : QStringLiteral("zapsáno");
+    if (total < 0)
+        return QStringLiteral("%1: %2 %3 řádků").arg(category->table, verb).arg(done);
+    return QStringLiteral("%1: %2 %3 z %4 řádků").arg(category->table, verb).arg(done).arg(total);
+}
+
 QString RowProblem::describe() const
 {
     QString where = QStringLiteral("%1 (%2), řádek %3").arg(table, QDir::toNativeSeparators(file)).arg(row);
@@ -76,12 +84,12 @@ int CatalogueImport::write(const IncomingTable &table)
     const qsizetype total = table.rows.size();
     try {
         Catalogue::Transaction transaction(m_catalogue, c);
-        m_catalogue.insertRows(
-            c, total, [&](qsizetype i) { return table.rows[i].values; },
-            [&](qsizetype done) {
-                if (m_progress && done % ProgressEvery == 0)
-                    m_progress(QStringLiteral("%1: zapsáno %2 z %3 řádků").arg(c.table).arg(done).arg(total));
-            });
+        const auto tell = [&](qsizetype done) {
+            if (m_progress && isProgressRow(done))
+                m_progress({ProgressStep::Phase::Writing, &c, done, total});
+        };
+        tell(0);
+        m_catalogue.insertRows(c, total, [&](qsizetype i) { return table.rows[i].values; }, tell);
         transaction.commit();
     } catch (const StoreError &e) {
         QString why = e.message();
@@ -110,8 +118,13 @@ ImportOutcome CatalogueImport::run(QList<IncomingTable> tables)
         outcome.stopped = true;
         return outcome;
     }
-    for (int i = 0; i < tables.size(); ++i)
-        outcome.summaries[i].written = write(tables[i]);
+    try {
+        for (int i = 0; i < tables.size(); ++i)
+            outcome.summaries[i].written = write(tables[i]);
+    } catch (const ImportCancelled &) {
+        // The table in progress was rolled back as its transaction went.
+        outcome.cancelled = true;
+    }
     return outcome;
 }
 

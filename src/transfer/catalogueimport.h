@@ -23,6 +23,9 @@ struct ImportOutcome {
     // True when rows could not go in and the user chose to stop: then nothing
     // at all was written.
     bool stopped = false;
+    // True when the user stopped the run: the tables whose summaries say so
+    // were written, the one in progress was rolled back, the rest not begun.
+    bool cancelled = false;
 };
 
 // Writes tables read from files into the catalogue. Every table goes in as a
@@ -30,7 +33,8 @@ struct ImportOutcome {
 // written, every row of every table is checked (a name given, unique in its
 // file and in the catalogue, a description that fits); with BadRows::Stop a
 // single bad row anywhere means nothing is written, so that the user can
-// mend the files and run the import again from the start.
+// mend the files and run the import again from the start. A progress
+// callback that throws ImportCancelled ends the run with `cancelled` set.
 class CatalogueImport final
 {
 public:

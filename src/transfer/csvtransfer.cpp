@@ -162,12 +162,16 @@ IncomingTable parseCategory(const Category &c, const QByteArray &bytes, const QS
     IncomingTable table;
     table.category = &c;
     table.file = path;
+    const auto tell = [&] {
+        if (progress && isProgressRow(table.rowsRead))
+            progress({ProgressStep::Phase::Reading, &c, table.rowsRead, records.size() - 1});
+    };
+    tell();
     for (int r = 1; r < records.size(); ++r) {
         const csv::Record &record = records[r];
         const int row = r + 1;  // as a spreadsheet numbers it, the header being row 1
         ++table.rowsRead;
-        if (progress && table.rowsRead % ProgressEvery == 0)
-            progress(QStringLiteral("%1: načteno %2 řádků").arg(c.table).arg(table.rowsRead));
+        tell();
         if (record.fields.size() != records.front().fields.size()) {
             table.reject(row, {}, QStringLiteral("řádek má %1 polí, záhlaví %2 (řádek souboru %3)")
                                       .arg(record.fields.size())

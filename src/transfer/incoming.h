@@ -53,8 +53,31 @@ inline QVariant missingValue(ColumnKind kind)
 // What the user chose for rows that cannot go in.
 enum class BadRows { Stop, Skip };
 
-// Progress lines for long imports, e.g. "Bipolarni_tranzistory: načteno 5000 řádků".
-using Progress = std::function<void(const QString &line)>;
+// Where a long import stands: the catalogue tool prints it as a line, the
+// program shows it in its progress dialog.
+struct ProgressStep {
+    enum class Phase { Reading, Writing };
+    Phase phase = Phase::Reading;
+    const Category *category = nullptr;
+    qsizetype done = 0;    // rows read or written so far
+    qsizetype total = -1;  // rows in all; -1 while not known
+
+    // E.g. "Bipolarni_tranzistory: načteno 5000 z 12000 řádků".
+    QString line() const;
+};
+
+// Told when a table starts (done 0) and then every ProgressStepRows rows. A
+// callback that throws ImportCancelled stops the work where it stands: the
+// table being written is rolled back, tables written before it stay.
+using Progress = std::function<void(const ProgressStep &step)>;
+inline constexpr int ProgressStepRows = 100;
+// Rows between two of the tool's progress lines.
 inline constexpr int ProgressEvery = 5000;
+
+// Whether a row count is one at which the progress callback is told.
+inline bool isProgressRow(qsizetype done)
+{
+    return done % ProgressStepRows == 0;
+}
 
 } // namespace partanex

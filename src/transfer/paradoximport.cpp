@@ -57,15 +57,17 @@ int chooseCodePage(const paradox::Layout &layout, std::optional<int> given, cons
     if (given)
         throw TransferError(QStringLiteral("Kódovou stránku %1 import nezná (zná %2).").arg(codePage).arg(codepages::knownList()));
     if (codePage == 0)
-        throw TransferError(QStringLiteral("Tabulka „%1“ neudává kódovou stránku svých textů. Zadejte ji volbou "
+        throw CodePageError(QStringLiteral("Tabulka „%1“ neudává kódovou stránku svých textů. Zadejte ji volbou "
                                            "--codepage (%2). Nic nebylo importováno.")
-                                .arg(shownPath(path), codepages::knownList()));
-    throw TransferError(QStringLiteral("Tabulka „%1“ má texty v kódové stránce %2, kterou import nezná (zná %3). "
+                                .arg(shownPath(path), codepages::knownList()),
+                            path, 0);
+    throw CodePageError(QStringLiteral("Tabulka „%1“ má texty v kódové stránce %2, kterou import nezná (zná %3). "
                                        "Jsou-li texty ve skutečnosti v jedné z nich, zadejte ji volbou --codepage. "
                                        "Nic nebylo importováno.")
                             .arg(shownPath(path))
                             .arg(codePage)
-                            .arg(codepages::knownList()));
+                            .arg(codepages::knownList()),
+                        path, codePage);
 }
 
 // Text of an Alpha field, decoded from the table's code page.
@@ -112,12 +114,16 @@ IncomingTable parseCategory(const Category &c, const QByteArray &bytes, const QS
         paradox::Table source(bytes);
         const QList<int> mapping = mapColumns(c, source.layout(), path);
         const int cp = chooseCodePage(source.layout(), codePage, path);
+        const auto tell = [&] {
+            if (progress && isProgressRow(table.rowsRead))
+                progress({ProgressStep::Phase::Reading, &c, table.rowsRead, source.recordCount()});
+        };
+        tell();
         for (int r = 0; r < source.recordCount(); ++r) {
             const int row = r + 1;
             const QByteArray record = source.record(r);
             ++table.rowsRead;
-            if (progress && table.rowsRead % ProgressEvery == 0)
-                progress(QStringLiteral("%1: načteno %2 z %3 řádků").arg(c.table).arg(table.rowsRead).arg(source.recordCount()));
+            tell();
             addRow(table, row, [&](int i) { return fromRaw(c.columns[i], source.value(record, mapping[i]), cp); });
         }
     } catch (const paradox::FormatError &e) {

@@ -2,6 +2,8 @@
 
 #include "error.h"
 
+#include <utility>
+
 namespace partanex {
 
 // A file that cannot be read as a whole (not a Paradox table, a corrupt file,
@@ -12,6 +14,31 @@ class TransferError final : public Error
 {
 public:
     using Error::Error;
+};
+
+// A Paradox table that does not say in which code page its texts are, or
+// names one the import does not know: the user has to name it. The message
+// is the tool's; the program asks instead.
+class CodePageError final : public Error
+{
+public:
+    CodePageError(QString message, QString file, int declared)
+        : Error(std::move(message)), m_file(std::move(file)), m_declared(declared)
+    {
+    }
+    const QString &file() const { return m_file; }
+    int declared() const { return m_declared; }  // 0: none
+
+private:
+    QString m_file;
+    int m_declared = 0;
+};
+
+// Thrown by a progress callback when the user stops an import or export.
+class ImportCancelled final : public Error
+{
+public:
+    ImportCancelled() : Error(QStringLiteral("Přerušeno uživatelem.")) {}
 };
 
 } // namespace partanex

@@ -1,16 +1,10 @@
 #include "transfercommands.h"
 
 #include "catalogue.h"
-#include "catalogueimport.h"
-#include "csvtransfer.h"
-#include "paradoximport.h"
 #include "toolerror.h"
 #include "transferfiles.h"
+#include "transferruns.h"
 
-#include <QDir>
-#include <QFileInfo>
-
-#include <functional>
 #include <optional>
 
 namespace partanex::cataloguetool {
@@ -61,104 +55,65 @@ csv::Dialect chosenDialect(const Arguments &arguments)
     return arguments.isSet(CzechRead.name) ? csv::Dialect::czech() : csv::Dialect::standard();
 }
 
+// The tool prints a line every ProgressEvery rows.
 Progress progressTo(QTextStream &err)
 {
-    return [&err](const QString &line) { err << line << Qt::endl; };
+    return [&err](const ProgressStep &step) {
+        if (step.done > 0 && step.done % ProgressEvery == 0)
+            err << step.line() << Qt::endl;
+    };
 }
 
-// How an import finds and reads its categories' files in a folder.
-struct FolderImport {
-    QString (*fileName)(const Category &c);
-    std::function<IncomingTable(const Category &c, const QString &file)> read;
-    QString noFolder;   // %1: the folder
-    QString noneFound;  // %1: the folder, %2: the files looked for
-};
-
-// Reads each category's file that the folder holds and says which are missing;
-// a folder with none of them is a failure.
-QList<IncomingTable> readFolder(const QString &folder, const FolderImport &import, Context &context)
+// Reads and writes the tables and tells what happened; the shared tail of
+// both imports.
+int importTables(ImportJob job, const Arguments &arguments, Context &context)
 {
-    if (!QFileInfo(folder).isDir())
-        throw ToolError(import.noFolder.arg(shownPath(folder)));
-    QList<IncomingTable> tables;
-    QStringList missing;
-    for (const Category &c : categories()) {
-        const QString file = findInFolder(folder, import.fileName(c));
-        if (file.isEmpty()) {
-            missing.append(import.fileName(c));
-            continue;
-        }
-        context.out << QStringLiteral("Čtu „%1“…").arg(shownPath(file)) << Qt::endl;
-        tables.append(import.read(c, file));
-    }
-    if (tables.isEmpty())
-        throw ToolError(import.noneFound.arg(shownPath(folder), missing.join(QStringLiteral(", "))));
-    if (!missing.isEmpty())
-        context.out << QStringLiteral("Ve složce chybí: %1; tyto tabulky se neimportují.").arg(missing.join(QStringLiteral(", ")))
-                    << Qt::endl;
-    return tables;
-}
-
-// Writes the tables and tells what happened; the shared tail of both imports.
-int importTables(QList<IncomingTable> tables, const Arguments &arguments, Context &context)
-{
-    Catalogue catalogue(context.aliasConfig());
-    CatalogueImport import(catalogue, arguments.isSet(SkipBad.name) ? BadRows::Skip : BadRows::Stop,
-                           progressTo(context.err));
-    const ImportOutcome outcome = import.run(std::move(tables));
     QTextStream &out = context.out;
     QTextStream &err = context.err;
+    if (!job.missing.isEmpty())
+        out << QStringLiteral("Ve složce chybí: %1; tyto tabulky se neimportují.").arg(job.missing.join(QStringLiteral(", ")))
+            << Qt::endl;
+    job.badRows = arguments.isSet(SkipBad.name) ? BadRows::Skip : BadRows::Stop;
+    Catalogue catalogue(context.aliasConfig());
+    const bool fromFolder = !arguments.isSet(CategoryOption.name);
+    const ImportOutcome outcome = runImport(catalogue, job, progressTo(err), [&](const QString &file) {
+        if (fromFolder)
+            out << QStringLiteral("Čtu „%1“…").arg(shownPath(file)) << Qt::endl;
+    });
     if (!outcome.problems.isEmpty()) {
         err << QStringLiteral("Řádky, které nelze importovat (%1):").arg(outcome.problems.size()) << Qt::endl;
         for (const RowProblem &p : outcome.problems)
             err << QStringLiteral("  ") << p.describe() << Qt::endl;
     }
-    if (outcome.stopped) {
+    if (outcome.stopped)
         err << QStringLiteral("Import zastaven, do katalogu nebylo nic zapsáno. Opravte uvedené řádky, nebo "
                               "import spusťte s volbou --skip-bad, která je vynechá.")
             << Qt::endl;
-        for (const TableSummary &s : outcome.summaries)
-            out << QStringLiteral("%1: přečteno %2, chybných %3, zapsáno 0").arg(s.table).arg(s.read).arg(s.skipped)
-                << Qt::endl;
-        return Failure;
-    }
-    for (const TableSummary &s : outcome.summaries)
-        out << QStringLiteral("%1: přečteno %2, zapsáno %3, vynecháno %4").arg(s.table).arg(s.read).arg(s.written).arg(s.skipped)
-            << Qt::endl;
-    return Success;
+    for (const QString &line : summaryLines(outcome))
+        out << line << Qt::endl;
+    return outcome.stopped ? Failure : Success;
 }
 
 int runImportParadox(const Arguments &arguments, Context &context)
 {
     const std::optional<int> codePage = chosenCodePage(arguments);
-    const FolderImport paradox{
-        &paradoximport::fileName,
-        [&](const Category &c, const QString &file) {
-            return paradoximport::readCategory(c, file, codePage, progressTo(context.err));
-        },
-        QStringLiteral("Složka „%1“ neexistuje."),
-        QStringLiteral("Ve složce „%1“ není žádná z tabulek %2.")};
-    return importTables(readFolder(arguments.argument(0), paradox, context), arguments, context);
+    ImportJob job = paradoxFolderJob(arguments.argument(0));
+    job.codePage = codePage;
+    return importTables(std::move(job), arguments, context);
 }
 
 int runExportCsv(const Arguments &arguments, Context &context)
 {
     const csv::Dialect dialect = chosenDialect(arguments);
     const QString target = arguments.argument(0);
-    QList<std::pair<const Category *, QString>> jobs;
-    if (const Category *c = chosenCategory(arguments)) {
-        jobs.append({c, target});
-    } else {
-        if (!QDir().mkpath(target))
-            throw ToolError(QStringLiteral("Složku „%1“ nelze vytvořit.").arg(shownPath(target)));
-        for (const Category &c : categories())
-            jobs.append({&c, QDir(target).filePath(csvtransfer::fileName(c))});
-    }
+    QList<CategoryFile> files;
+    if (const Category *c = chosenCategory(arguments))
+        files.append({c, target});
+    else
+        files = csvFolderExport(target);
     Catalogue catalogue(context.aliasConfig());
-    for (const auto &[c, path] : jobs) {
-        const int rows = csvtransfer::exportCategory(catalogue, *c, path, dialect);
-        context.out << QStringLiteral("%1: %2 řádků do „%3“").arg(c->table).arg(rows).arg(shownPath(path)) << Qt::endl;
-    }
+    for (const CategoryFile &file : std::as_const(files))
+        context.out << exportFile(catalogue, file, dialect) << Qt::endl;
     return Success;
 }
 
@@ -166,16 +121,14 @@ int runImportCsv(const Arguments &arguments, Context &context)
 {
     const csv::Dialect dialect = chosenDialect(arguments);
     const QString source = arguments.argument(0);
-    const auto read = [&](const Category &c, const QString &file) {
-        return csvtransfer::readCategory(c, file, dialect, progressTo(context.err));
-    };
-    if (const Category *c = chosenCategory(arguments))
-        return importTables({read(*c, source)}, arguments, context);
-    const FolderImport csvFiles{
-        &csvtransfer::fileName, read,
-        QStringLiteral("Složka „%1“ neexistuje. Jeden soubor načtěte s volbou --category."),
-        QStringLiteral("Ve složce „%1“ není žádný ze souborů %2.")};
-    return importTables(readFolder(source, csvFiles, context), arguments, context);
+    if (const Category *c = chosenCategory(arguments)) {
+        ImportJob job;
+        job.format = ImportJob::Format::Csv;
+        job.dialect = dialect;
+        job.files.append({c, source});
+        return importTables(std::move(job), arguments, context);
+    }
+    return importTables(csvFolderJob(source, dialect), arguments, context);
 }
 
 } // namespace

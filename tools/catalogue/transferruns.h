@@ -1,0 +1,64 @@
+#pragma once
+
+#include "catalogue.h"
+#include "catalogueimport.h"
+#include "csv.h"
+#include "incoming.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// The imports and exports as the catalogue tool's commands and the program's
+// "Soubor" menu both run them, so that the two can never disagree about what
+// goes into the catalogue.
+namespace partanex::cataloguetool {
+
+// One file of an import or export and the category it belongs to.
+struct CategoryFile {
+    const Category *category = nullptr;
+    QString path;
+};
+
+// What an import reads, how, and what becomes of rows that cannot go in.
+struct ImportJob {
+    enum class Format { Paradox, Csv };
+    Format format = Format::Paradox;
+    QList<CategoryFile> files;
+    QStringList missing;              // file names looked for in a folder and not there
+    std::optional<int> codePage;      // Paradox: instead of the code page a table declares
+    csv::Dialect dialect = csv::Dialect::standard();
+    BadRows badRows = BadRows::Stop;
+};
+
+// The old program's tables in a folder, one per category, found without
+// regard to letter case. Throws ToolError when the folder does not exist or
+// holds none of them.
+ImportJob paradoxFolderJob(const QString &folder);
+// The <table>.csv files in a folder, likewise.
+ImportJob csvFolderJob(const QString &folder, const csv::Dialect &dialect);
+// The category a CSV file's name stands for ("<table>.csv" or "<code>.csv",
+// in any letter case), or none.
+const Category *categoryOfCsvFile(const QString &path);
+
+// Reads every file of the job and then writes the tables (CatalogueImport:
+// each table whole or not at all). `reading` is told each file before it is
+// read. A file that cannot be read throws TransferError before anything is
+// written; an engine failure throws StoreError or TransferError. A progress
+// callback that throws ImportCancelled ends the run with `cancelled` set.
+ImportOutcome runImport(Catalogue &catalogue, const ImportJob &job, const Progress &progress = {},
+                        const std::function<void(const QString &file)> &reading = {});
+
+// One line per table: rows read, written and skipped.
+QStringList summaryLines(const ImportOutcome &outcome);
+
+// Where an export of the whole catalogue writes: <folder>/<table>.csv, the
+// folder made when missing (ToolError when it cannot be).
+QList<CategoryFile> csvFolderExport(const QString &folder);
+// Writes one category into its file; returns the line that reports it.
+QString exportFile(Catalogue &catalogue, const CategoryFile &file, const csv::Dialect &dialect);
+
+} // namespace partanex::cataloguetool

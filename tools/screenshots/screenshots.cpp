@@ -1,0 +1,184 @@
+// Takes a picture of each tab and dialog of the program, as a user sees them
+// on the demo catalogue: partanex-screenshots FOLDER. It runs the real
+// windows on the configured catalogue and a display (scripts/screenshots.sh
+// gives it Xvfb and a fresh demo catalogue).
+
+#include "aliases.h"
+#include "adddialog.h"
+#include "catalogue.h"
+#include "categorytab.h"
+#include "changedialog.h"
+#include "firststartdialog.h"
+#include "importreportdialog.h"
+#include "mainwindow.h"
+#include "program.h"
+#include "transferruns.h"
+#include "windows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+namespace {
+
+using namespace partanex;
+
+void settle(int ms = 150)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+class Camera final
+{
+public:
+    explicit Camera(QString folder) : m_folder(std::move(folder)) {}
+
+    void take(QWidget *window, const QString &name)
+    {
+        window->raise();
+        window->activateWindow();
+        settle();
+        const QString path = QDir(m_folder).filePath(name + QStringLiteral(".png"));
+        if (!window->grab().save(path))
+            throw std::runtime_error((QStringLiteral("Nelze zapsat ") + path).toStdString());
+        QTextStream(stdout) << path << Qt::endl;
+    }
+
+private:
+    QString m_folder;
+};
+
+// Selects the tab's first listed name with its description shown, as a user
+// who has just clicked it sees the tab.
+void selectFirst(MainWindow &w, const Category &c)
+{
+    CategoryTab *tab = w.tab(c);
+    tab->findChild<QCheckBox *>(QStringLiteral("CheckBoxPopis") + c.code)->setChecked(true);
+    auto *list = tab->findChild<QListView *>(QStringLiteral("DBListBox%1").arg(c.index() + 1));
+    const QModelIndex first = list->model()->index(0, 0);
+    if (first.isValid()) {
+        list->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect);
+    }
+}
+
+// A CSV file with a few good rows and two that cannot go in, for a report
+// that shows both.
+QString badCsv(const QString &folder)
+{
+    const Category &c = category(QStringLiteral("UT"));
+    QStringList lines{c.columnNames().join(QLatin1Char(','))};
+    const QList<QPair<QString, QString>> parts{{QStringLiteral("MPF102"), QStringLiteral("N-FET")},
+                                               {QStringLiteral("J310"), QStringLiteral("N-FET")},
+                                               {QStringLiteral("2N3820"), QStringLiteral("P-FET")},
+                                               {QString(), QStringLiteral("N-FET")},
+                                               {QStringLiteral("IRFZ44N"), QStringLiteral("N-MOSFET")}};
+    for (const auto &[name, type] : parts) {
+        QStringList fields;
+        for (const Column &col : c.columns) {
+            if (col.kind == ColumnKind::Name)
+                fields << name;
+            else if (col.kind == ColumnKind::Number)
+                fields << (name == QStringLiteral("IRFZ44N") && fields.size() == 1 ? QStringLiteral("55 V")
+                                                                                   : QStringLiteral("25"));
+            else if (col.kind == ColumnKind::Description)
+                fields << QStringLiteral("JFET pro vstupní zesilovače");
+            else
+                fields << type;
+        }
+        lines << fields.join(QLatin1Char(','));
+    }
+    const QString path = QDir(folder).filePath(c.table + QStringLiteral(".csv"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("Soubor CSV nelze zapsat.");
+    file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    return path;
+}
+
+int takeAll(const QString &folder)
+{
+    QDir().mkpath(folder);
+    Camera camera(folder);
+    Catalogue catalogue(AliasConfig::load());
+    const std::unique_ptr<Windows> windows = Windows::create(catalogue);
+    MainWindow &w = *windows->form1;
+    w.move(0, 0);
+    w.show();
+    auto *pages = w.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+    for (const Category &c : categories()) {
+        pages->setCurrentIndex(c.index());
+        selectFirst(w, c);
+        camera.take(&w, QStringLiteral("main-") + c.code);
+    }
+    for (const Category &c : categories()) {
+        pages->setCurrentIndex(c.index());
+        AddDialog *add = windows->addDialogs[c.index()];
+        add->showAndRaise();
+        camera.take(add, QStringLiteral("add-") + c.code);
+        add->hide();
+        ChangeDialog *change = windows->changeDialogs[c.index()];
+        w.tab(c)->findChild<QPushButton *>(QStringLiteral("btnZmenit") + c.code)->click();
+        camera.take(change, QStringLiteral("change-") + c.code);
+        change->hide();
+    }
+
+    // The report of an import that met bad rows, from a real run.
+    QTemporaryDir temp;
+    cataloguetool::ImportJob job;
+    job.format = cataloguetool::ImportJob::Format::Csv;
+    job.files.append({&category(QStringLiteral("UT")), badCsv(temp.path())});
+    ImportReportDialog report(cataloguetool::runImport(catalogue, job), &w);
+    report.show();
+    camera.take(&report, QStringLiteral("import-report"));
+    report.hide();
+
+    FirstStartDialog first(AliasConfig::configuredFile(), AliasConfig::defaultCatalogueFile());
+    first.show();
+    camera.take(&first, QStringLiteral("first-start"));
+    first.hide();
+
+    QTimer::singleShot(0, [&camera] {
+        // The about box is modal: picture it from its own event loop.
+        QTimer::singleShot(300, [&camera] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                camera.take(box, QStringLiteral("about"));
+                box->accept();
+            }
+        });
+    });
+    w.findChild<QAction *>(QStringLiteral("O_programu"))->trigger();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    partanex::setUpApplication(app);
+    partanex::setUpProgram();
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() != 2) {
+        QTextStream(stderr) << "Použití: partanex-screenshots SLOŽKA" << Qt::endl;
+        return 2;
+    }
+    try {
+        return takeAll(arguments[1]);
+    } catch (const std::exception &e) {
+        QTextStream(stderr) << e.what() << Qt::endl;
+        return 1;
+    }
+}
