@@ -166,6 +166,8 @@ private slots:
     void firstFaultAnswers();
     void numbersAsEngineersWriteThem_data();
     void numbersAsEngineersWriteThem();
+    void enterInABoxAdds_data() { addFiveCodes(); }
+    void enterInABoxAdds();
 
 private:
     static void addFiveCodes()
@@ -764,6 +766,27 @@ void TestAddDialogs::numbersAsEngineersWriteThem()
     QCOMPARE(edit->text(), typed);  // never rewritten
     const QString column = c.columnsOf(ColumnKind::Number)[box.mid(4, 1).toInt() - 2].name;
     QCOMPARE(f.app.db.rows(c).value(0).value(column).toDouble(), stored);
+}
+
+void TestAddDialogs::enterInABoxAdds()
+{
+    // Enter in a box presses "Přidat"; in the description it starts a line.
+    QFETCH(QString, code);
+    const Category &c = category(code);
+    OpenAddDialog f(c, "N1");
+    auto *memo = child<QPlainTextEdit>(f.dialog, "Memo1" + code);
+    memo->setFocus();
+    typeText(memo, "řádek\nřádek");
+    QCOMPARE(f.app.db.count(c), 0);
+    auto *box = child<QLineEdit>(f.dialog, edit(c, 2));
+    box->setFocus();
+    QTest::keyClicks(box, "12");
+    BoxRecorder boxes;
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(f.app.db.count(c), 1);
+    QCOMPARE(f.app.db.rows(c)[0].value(DescriptionColumn).toString(), QString("řádek\nřádek"));
+    QVERIFY(f.dialog->isVisible());
 }
 
 QTEST_MAIN(TestAddDialogs)

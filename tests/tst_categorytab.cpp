@@ -176,6 +176,8 @@ private slots:
     void filterRefusesBadBounds();
     void filterBoundsAsEngineersWriteThem_data();
     void filterBoundsAsEngineersWriteThem();
+    void enterInABoundFilters_data() { addTabRows(); }
+    void enterInABoundFilters();
 
     void descriptionRules_data() { addTabRows(); }
     void descriptionRules();
@@ -522,6 +524,21 @@ void TestCategoryTab::filterBoundsAsEngineersWriteThem()
     QCOMPARE(refusal.boxes().size(), 1);
     QVERIFY2(refusal.texts().first().contains(f.c.filterRows()[row].unit()), qPrintable(refusal.texts().first()));
     QCOMPARE(f.names(), QStringList{"Uvnitř"});
+}
+
+void TestCategoryTab::enterInABoundFilters()
+{
+    QFETCH(QString, code);
+    Fixture f(code);
+    f.part("Malý", 0, 5);
+    f.part("Velký", 0, 50);
+    f.start();
+    f.tick(0)->setChecked(true);
+    f.to(0)->setFocus();
+    f.to(0)->clear();
+    QTest::keyClicks(f.to(0), "10");
+    QTest::keyClick(f.to(0), Qt::Key_Return);
+    QCOMPARE(f.names(), QStringList{"Malý"});
 }
 
 void TestCategoryTab::descriptionRules()

@@ -2,6 +2,7 @@
 #include "catalogue.h"
 #include "categorytab.h"
 #include "changedialog.h"
+#include "componentdialog.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
 #include "testcatalogue.h"
@@ -69,6 +70,7 @@ private slots:
     void missingTableStopsStartUp();
     void failingListStatementInFormCreate();
     void closingForm1EndsTheProgram();
+    void tabFollowsTheLayout();
 };
 
 void TestStartup::initTestCase()
@@ -386,6 +388,88 @@ void TestStartup::closingForm1EndsTheProgram()
     QCOMPARE(timedOut, false);
     QCOMPARE(exitCode, 0);
     QCOMPARE(steps, (QStringList{"open: 1 1 1", "still running"}));
+}
+
+namespace {
+
+bool takesTab(const QWidget *w)
+{
+    return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(w->window());
+}
+
+// The names of the widgets Tab visits under `root`, from `first` on, in the
+// order Tab visits them.
+QStringList tabChain(QWidget *root, QWidget *first)
+{
+    QStringList names;
+    QWidget *w = first;
+    do {
+        if (takesTab(w) && root->isAncestorOf(w))
+            names << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != first);
+    return names;
+}
+
+// The names in `expected` that take Tab, in order.
+QStringList focusable(QWidget *root, const QStringList &expected)
+{
+    QStringList names;
+    for (const QString &name : expected) {
+        auto *w = root->findChild<QWidget *>(name);
+        if (w && takesTab(w))
+            names << name;
+    }
+    return names;
+}
+
+} // namespace
+
+void TestStartup::tabFollowsTheLayout()
+{
+    TestCatalogue db;
+    Catalogue catalogue(db.config());
+    std::unique_ptr<Windows> windows = Windows::create(catalogue);
+    windows->form1->show();
+    for (const Category &c : categories()) {
+        // A tab: each filter row as it reads (From, its tick, To), the
+        // selectors, the list, "Popis:", the description, then the buttons
+        // row by row.
+        QWidget *tab = windows->form1->findChild<QWidget *>(QString("TabSheet%1").arg(c.index() + 1));
+        QStringList expected;
+        for (int k = 1; k <= c.filterRows().size(); ++k)
+            expected << QString("Edit%1%2").arg(2 * k - 1).arg(c.code) << QString("CheckBox%1%2").arg(k).arg(c.code)
+                     << QString("Edit%1%2").arg(2 * k).arg(c.code);
+        for (const Selector &s : c.selectors)
+            expected << s.objectName;
+        const QString n = QString::number(c.index() + 1);
+        expected << "DBListBox" + n << "CheckBoxPopis" + c.code << "Memo" + n;
+        QList<QPushButton *> buttons = tab->findChildren<QPushButton *>();
+        std::sort(buttons.begin(), buttons.end(), [tab](QPushButton *a, QPushButton *b) {
+            const QPoint pa = a->mapTo(tab, QPoint()), pb = b->mapTo(tab, QPoint());
+            return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+        });
+        for (QPushButton *b : buttons)
+            expected << b->objectName();
+        QCOMPARE(tabChain(tab, tab->findChild<QWidget *>("Edit1" + c.code)), focusable(tab, expected));
+    }
+    for (ComponentDialog *dialog : windows->dialogs()) {
+        // A dialog: the boxes top to bottom, the description, the sub-type or
+        // the flags, then its two buttons.
+        const Category &c = dialog->category();
+        const bool add = dialog->objectName() == c.addDialog.objectName;
+        const DialogSpec &spec = add ? c.addDialog : c.changeDialog;
+        QStringList expected;
+        for (int k = 1; k <= c.filterRows().size() + 1; ++k)
+            expected << QString("Edit%1%2").arg(k).arg(c.code);
+        expected << "Memo1" + c.code;
+        if (!spec.comboName.isEmpty())
+            expected << spec.comboName;
+        for (int k = 1; k <= c.columnsOf(ColumnKind::Flag).size(); ++k)
+            expected << QString("CheckBox%1").arg(k);
+        expected << spec.saveButtonName << "btnKonec" + c.code;
+        QCOMPARE(tabChain(dialog, dialog->findChild<QWidget *>("Edit1" + c.code)), focusable(dialog, expected));
+    }
 }
 
 QTEST_MAIN(TestStartup)

@@ -26,9 +26,6 @@ QPushButton *makeButton(const QString &objectName, const QString &caption)
 {
     auto *b = new QPushButton(caption);
     b->setObjectName(objectName);
-    // Enter in a box must not press a button: only a click adds or changes.
-    b->setAutoDefault(false);
-    b->setDefault(false);
     b->setMinimumSize(75, 25);
     QFont font(QStringLiteral("Calibri"));
     font.setPixelSize(13);
@@ -107,6 +104,9 @@ ComponentForm::ComponentForm(const Category &category, const DialogSpec &dialog,
 
     layout->addStretch(1);
     m_save = makeButton(dialog.saveButtonName, saveCaption);
+    // Enter in a box presses "Přidat" / "Změnit"; in the memo it is a line
+    // break.
+    m_save->setDefault(true);
     m_konec = makeButton(QStringLiteral("btnKonec") + code, QStringLiteral("Konec"));
     layout->addWidget(m_save, 0, Qt::AlignHCenter);
     layout->addWidget(m_konec, 0, Qt::AlignHCenter);

@@ -50,10 +50,12 @@ QWidget *CategoryTab::buildFilterGroup()
     const QList<Column> rows = m_category.filterRows();
     for (int k = 1; k <= rows.size(); ++k) {
         const Column &col = rows[k - 1];
+        // Made in the order the row reads, which is also the order Tab
+        // follows: From, the tick, To.
         auto *caption = new QLabel(col.caption);
         auto *from = new QLineEdit(QStringLiteral("0"));
-        auto *to = new QLineEdit(QStringLiteral("0"));
         auto *ticked = new QCheckBox;
+        auto *to = new QLineEdit(QStringLiteral("0"));
         from->setObjectName(QStringLiteral("Edit%1%2").arg(2 * k - 1).arg(code));
         to->setObjectName(QStringLiteral("Edit%1%2").arg(2 * k).arg(code));
         ticked->setObjectName(QStringLiteral("CheckBox%1%2").arg(k).arg(code));
@@ -61,6 +63,8 @@ QWidget *CategoryTab::buildFilterGroup()
         for (QLineEdit *e : {from, to}) {
             e->setFixedWidth(64);
             showValueWhileTyping(e, col.unit(), EmptyMeans::Nothing);
+            // Enter in a bound runs "Třídit", as a click on it does.
+            connect(e, &QLineEdit::returnPressed, this, &CategoryTab::filter);
         }
         auto *fromSpinner = new UpDown(from, col.spinStep);
         auto *toSpinner = new UpDown(to, col.spinStep);
