@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config pxlib-dev
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n
-    libsqlite3-dev fonts-dejavu-core
+    libsqlite3-dev libpq-dev fonts-dejavu-core
 )
 if [[ "${1:-}" == "--tests" ]]; then
     # The tests also run against a private PostgreSQL server (scripts/pg-test-server.sh).

@@ -3,6 +3,7 @@
 #include "categorytab.h"
 #include "changedialog.h"
 #include "mainwindow.h"
+#include "namelist.h"
 #include "messageboxes.h"
 #include "testcatalogue.h"
 #include "updown.h"
@@ -19,7 +20,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStringListModel>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -32,7 +32,7 @@ namespace {
 QStringList listed(MainWindow &w, int tab)
 {
     auto *list = w.findChild<QListView *>(QStringLiteral("DBListBox%1").arg(tab));
-    auto *model = qobject_cast<QStringListModel *>(list->model());
+    auto *model = qobject_cast<NameList *>(list->model());
     return model->stringList();
 }
 

@@ -3,6 +3,7 @@
 #include "catalogue.h"
 #include "documents.h"
 #include "errorguard.h"
+#include "namelist.h"
 #include "updown.h"
 #include "values.h"
 
@@ -19,7 +20,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStringListModel>
 #include <QVBoxLayout>
 
 namespace partanex {
@@ -97,7 +97,7 @@ QWidget *CategoryTab::buildListColumn()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new QLabel(QStringLiteral("Dostupné součástky:")));
 
-    m_names = new QStringListModel(this);
+    m_names = new NameList(this);
     m_list = new QListView;
     m_list->setObjectName(QStringLiteral("DBListBox") + number);
     m_list->setModel(m_names);
@@ -208,7 +208,7 @@ std::optional<QString> CategoryTab::selectedName() const
     const int row = selectedIndex();
     if (row < 0)
         return std::nullopt;
-    return m_names->index(row).data().toString();
+    return m_names->name(row).toString();
 }
 
 void CategoryTab::partAdded()
