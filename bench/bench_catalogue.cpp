@@ -1,0 +1,112 @@
+// The program against the engine's own limit, at catalogue scale.
+//
+//   bench_catalogue [--engine sqlite|postgresql|both] [--million] [--runs N]
+//
+// For 10,000 and 100,000 synthetic parts per table (and 1,000,000 with
+// --million) it fills a catalogue with the catalogue tool's `fill`, then times
+// the program's own handlers on its real windows (offscreen) against the same
+// rows read through the engine's C API in the same process: sqlite3 on the Qt
+// driver's native handle, libpq for PostgreSQL. Program and baseline take
+// turns, run after run, and the medians are compared. PostgreSQL uses the
+// server that scripts/pg-test-server.sh starts (its PARTANEX_TEST_PG_*
+// variables). bench/run.sh does all of it in one command.
+
+#include "benchcases.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace partanex;
+using namespace partanex::bench;
+
+namespace {
+
+DatabaseTarget postgresTarget(const QString &database)
+{
+    DatabaseTarget t;
+    t.driver = DatabaseTarget::Driver::PostgreSQL;
+    t.host = qEnvironmentVariable("PARTANEX_TEST_PG_HOST");
+    t.port = qEnvironmentVariableIntValue("PARTANEX_TEST_PG_PORT");
+    t.user = qEnvironmentVariable("PARTANEX_TEST_PG_USER");
+    t.database = database;
+    return t;
+}
+
+DatabaseTarget sqliteTarget(const QString &path)
+{
+    DatabaseTarget t;
+    t.path = path;
+    return t;
+}
+
+// The offscreen platform warns about every window feature it lacks; the
+// table is what matters.
+void quietWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtWarningMsg && type != QtInfoMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietWarnings);
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addOptions({{QStringLiteral("engine"), QStringLiteral("sqlite, postgresql or both"), QStringLiteral("engine"),
+                        QStringLiteral("both")},
+                       {QStringLiteral("million"), QStringLiteral("also 1,000,000 parts per table")},
+                       {QStringLiteral("runs"), QStringLiteral("runs per case (medians)"), QStringLiteral("n"),
+                        QStringLiteral("5")},
+                       {QStringLiteral("sizes"), QStringLiteral("parts per table, comma-separated"),
+                        QStringLiteral("list")},
+                       {QStringLiteral("probe"), QStringLiteral("internal: memory of one start-up"),
+                        QStringLiteral("engine:where")}});
+    parser.addHelpOption();
+    parser.process(app);
+
+    if (parser.isSet(QStringLiteral("probe"))) {
+        const QString probe = parser.value(QStringLiteral("probe"));
+        const QString where = probe.section(QLatin1Char(':'), 1);
+        return probeStartUp(probe.startsWith(QStringLiteral("sqlite")) ? sqliteTarget(where) : postgresTarget(where));
+    }
+
+    QList<qsizetype> sizes{10000, 100000};
+    if (parser.isSet(QStringLiteral("million")))
+        sizes.append(1000000);
+    if (parser.isSet(QStringLiteral("sizes"))) {
+        sizes.clear();
+        for (const QString &n : parser.value(QStringLiteral("sizes")).split(QLatin1Char(',')))
+            sizes.append(n.toLongLong());
+    }
+    const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
+    const QString engine = parser.value(QStringLiteral("engine"));
+    const bool sqlite = engine == QStringLiteral("sqlite") || engine == QStringLiteral("both");
+    const bool postgres = engine == QStringLiteral("postgresql") || engine == QStringLiteral("both");
+    if (postgres && qEnvironmentVariable("PARTANEX_TEST_PG_HOST").isEmpty()) {
+        std::fprintf(stderr, "PostgreSQL: no server; start one with scripts/pg-test-server.sh (bench/run.sh does)\n");
+        return 2;
+    }
+
+    QTemporaryDir dir;
+    QList<Result> results;
+    for (const qsizetype n : std::as_const(sizes)) {
+        if (sqlite) {
+            const QString file = dir.filePath(QStringLiteral("bench-%1.sqlite").arg(n));
+            const QString empty = dir.filePath(QStringLiteral("empty-%1.sqlite").arg(n));
+            results += measure(QStringLiteral("SQLite"), sqliteTarget(file), sqliteTarget(empty), n, runs);
+        }
+        if (postgres) {
+            const QString database = qEnvironmentVariable("PARTANEX_TEST_PG_DATABASE");
+            results += measure(QStringLiteral("PostgreSQL"), postgresTarget(database),
+                               postgresTarget(database + QStringLiteral("_empty")), n, runs);
+        }
+    }
+    printTable(results, runs);
+    return 0;
+}
