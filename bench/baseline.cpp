@@ -133,6 +133,8 @@ public:
         if (PQstatus(m_db) != CONNECTION_OK)
             failed(t.describe(), PQerrorMessage(m_db));
         PQclear(PQexec(m_db, "SET client_encoding TO 'UTF8'"));
+        // The bench's own DROP ... IF EXISTS would otherwise talk on stderr.
+        PQsetNoticeProcessor(m_db, [](void *, const char *) {}, nullptr);
     }
     ~PostgresBaseline() override { PQfinish(m_db); }
 

@@ -102,9 +102,8 @@ int main(int argc, char *argv[])
             results += measure(QStringLiteral("SQLite"), sqliteTarget(file), sqliteTarget(empty), n, runs);
         }
         if (postgres) {
-            const QString database = qEnvironmentVariable("PARTANEX_TEST_PG_DATABASE");
-            results += measure(QStringLiteral("PostgreSQL"), postgresTarget(database),
-                               postgresTarget(database + QStringLiteral("_empty")), n, runs);
+            results += measure(QStringLiteral("PostgreSQL"), postgresTarget(QStringLiteral("partanex_bench")),
+                               postgresTarget(QStringLiteral("partanex_bench_empty")), n, runs);
         }
     }
     printTable(results, runs);

@@ -216,9 +216,14 @@ void prepare(const DatabaseTarget &target, const DatabaseTarget &empty, qsizetyp
 {
     using cataloguetool::fillCatalogue;
     if (target.driver == DatabaseTarget::Driver::PostgreSQL) {
-        std::unique_ptr<Baseline> admin = Baseline::open(target);
-        admin->run(QStringLiteral("DROP DATABASE IF EXISTS ") + empty.database);
-        admin->run(QStringLiteral("CREATE DATABASE ") + empty.database);
+        // Databases of the bench's own, beside the server's first one.
+        DatabaseTarget first = target;
+        first.database = qEnvironmentVariable("PARTANEX_TEST_PG_DATABASE");
+        std::unique_ptr<Baseline> admin = Baseline::open(first);
+        for (const DatabaseTarget *t : {&target, &empty}) {
+            admin->run(QStringLiteral("DROP DATABASE IF EXISTS ") + t->database);
+            admin->run(QStringLiteral("CREATE DATABASE ") + t->database);
+        }
     }
     QElapsedTimer t;
     t.start();
@@ -226,7 +231,9 @@ void prepare(const DatabaseTarget &target, const DatabaseTarget &empty, qsizetyp
     fillCatalogue(AliasConfig::allTo(empty), 0, true);
     std::fprintf(stderr, "  filled in %.1f s\n", msSince(t) / 1000);
     // Fresh statistics, as a catalogue in use has them.
-    Baseline::open(target)->run(QStringLiteral("ANALYZE"));
+    std::unique_ptr<Baseline> base = Baseline::open(target);
+    for (const Category &c : categories())
+        base->run(QStringLiteral("ANALYZE ") + c.table);
 }
 
 struct Memory {
@@ -317,6 +324,17 @@ QList<Result> measure(const QString &engine, const DatabaseTarget &target, const
                [&] { base->readNames(statements::defaultList(bt, btTab->selection())); });
     }
     t.listed(reload, btTab->names().count());
+
+    // The same read into a list that no view shows: the store's share alone.
+    const QString storeOnly = QStringLiteral("  the store's refresh alone, no view");
+    targets[storeOnly] = QString();
+    NameList unseen;
+    for (int run = 0; run < runs; ++run) {
+        const Statement s = statements::defaultList(bt, btTab->selection());
+        t.pair(run, storeOnly, [&] { program.catalogue.refreshNames(bt, s, unseen); },
+               [&] { base->readNames(s); });
+    }
+    t.listed(storeOnly, unseen.count());
 
     for (const int rows : {1, 3, 5}) {
         const QString name = QStringLiteral("„Třídit“ on BT, %1 ticked").arg(rows);

@@ -184,7 +184,15 @@ void Catalogue::refreshNames(const Category &c, const Statement &s, NameList &li
 
 std::optional<QVariant> Catalogue::firstValue(const Category &c, const Statement &s)
 {
-    QSqlQuery q(database(c));
+    const QSqlDatabase db = database(c);
+    std::optional<QVariant> value;
+    QSqlError error;
+    if (nativeread::firstValue(db, s, value, error)) {
+        if (error.isValid())
+            failStatement(c, error);
+        return value;
+    }
+    QSqlQuery q(db);
     run(c, q, s);
     if (!q.next()) {
         if (q.lastError().isValid())

@@ -96,26 +96,76 @@ QByteArray postgresText(const QVariant &value)
     }
 }
 
+// The statement with its values as text; the server infers their types.
+class PostgresStatement final
+{
+public:
+    explicit PostgresStatement(const Statement &s) : m_sql(numberedPlaceholders(s.sql).toUtf8())
+    {
+        for (const QVariant &v : s.values)
+            m_texts.append(v.isNull() ? QByteArray() : postgresText(v));
+        for (qsizetype i = 0; i < m_texts.size(); ++i)
+            m_values.push_back(s.values[i].isNull() ? nullptr : m_texts[i].constData());
+    }
+    // One result in text form: the rows come over in one exchange, and texts
+    // are UTF-8 already (Qt's driver sets the client encoding).
+    std::unique_ptr<PGresult, void (*)(PGresult *)> run(PGconn *db) const
+    {
+        return {PQexecParams(db, m_sql.constData(), int(m_values.size()), nullptr, m_values.data(), nullptr,
+                             nullptr, 0),
+                &PQclear};
+    }
+
+private:
+    QByteArray m_sql;
+    QByteArrayList m_texts;
+    std::vector<const char *> m_values;
+};
+
 QSqlError readPostgres(PGconn *db, const Statement &s, Names &names)
 {
-    const QByteArray sql = numberedPlaceholders(s.sql).toUtf8();
-    QByteArrayList texts;
-    std::vector<const char *> values;
-    for (const QVariant &v : s.values)
-        texts.append(v.isNull() ? QByteArray() : postgresText(v));
-    for (qsizetype i = 0; i < texts.size(); ++i)
-        values.push_back(s.values[i].isNull() ? nullptr : texts[i].constData());
-    // One result in text form: the rows come over in one exchange, and the
-    // names are UTF-8 already (Qt's driver sets the client encoding).
-    const std::unique_ptr<PGresult, void (*)(PGresult *)> result(
-        PQexecParams(db, sql.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0),
-        &PQclear);
+    const auto result = PostgresStatement(s).run(db);
     if (!result || PQresultStatus(result.get()) != PGRES_TUPLES_OK)
         return postgresError(db, result.get());
     const int rows = PQntuples(result.get());
     for (int row = 0; row < rows; ++row)
         names.appendUtf8(PQgetvalue(result.get(), row, 0), PQgetlength(result.get(), row, 0));
     return {};
+}
+
+// As Qt's driver types a column: by its type's OID (pg_type.h).
+QMetaType postgresType(Oid type)
+{
+    switch (type) {
+    case 16:   // bool
+        return QMetaType::fromType<bool>();
+    case 20:   // int8
+        return QMetaType::fromType<qlonglong>();
+    case 21:   // int2
+    case 23:   // int4
+        return QMetaType::fromType<int>();
+    case 700:  // float4
+    case 701:  // float8
+    case 1700: // numeric
+        return QMetaType::fromType<double>();
+    default:
+        return QMetaType::fromType<QString>();
+    }
+}
+
+QVariant postgresValue(const PGresult *result, int row, int column)
+{
+    const QMetaType type = postgresType(PQftype(result, column));
+    if (PQgetisnull(result, row, column))
+        return QVariant(type);
+    const QString text = QString::fromUtf8(PQgetvalue(result, row, column), PQgetlength(result, row, column));
+    if (type == QMetaType::fromType<QString>())
+        return text;
+    if (type == QMetaType::fromType<bool>())
+        return text == QLatin1Char('t');
+    QVariant value(text);
+    value.convert(type);
+    return value;
 }
 
 QSqlError readThroughQt(const QSqlDatabase &db, const Statement &s, Names &names)
@@ -142,6 +192,23 @@ QSqlError readNames(const QSqlDatabase &db, const Statement &s, Names &names)
     if (PGconn *handle = nativeHandle<PGconn>(db, "PGconn*"))
         return readPostgres(handle, s, names);
     return readThroughQt(db, s, names);
+}
+
+bool firstValue(const QSqlDatabase &db, const Statement &s, std::optional<QVariant> &value, QSqlError &error)
+{
+    PGconn *handle = nativeHandle<PGconn>(db, "PGconn*");
+    if (!handle)
+        return false;
+    const auto result = PostgresStatement(s).run(handle);
+    if (!result || PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
+        error = postgresError(handle, result.get());
+        return true;
+    }
+    if (PQntuples(result.get()) > 0)
+        value = postgresValue(result.get(), 0, 0);
+    else
+        value.reset();
+    return true;
 }
 
 QString numberedPlaceholders(const QString &sql)
