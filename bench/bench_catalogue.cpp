@@ -1,6 +1,6 @@
 // The program against the engine's own limit, at catalogue scale.
 //
-//   bench_catalogue [--engine sqlite|postgresql|both] [--million] [--runs N]
+//   bench_catalogue [--engine sqlite|postgresql|both] [--million] [--runs N] [--keep DIR] [--verbose]
 //
 // For 10,000 and 100,000 synthetic parts per table (and 1,000,000 with
 // --million) it fills a catalogue with the catalogue tool's `fill`, then times
@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -65,6 +67,11 @@ int main(int argc, char *argv[])
                         QStringLiteral("5")},
                        {QStringLiteral("sizes"), QStringLiteral("parts per table, comma-separated"),
                         QStringLiteral("list")},
+                       {QStringLiteral("keep"),
+                        QStringLiteral("keep the catalogues in this folder and reuse those an earlier run filled "
+                                       "(PostgreSQL: per size on the server, marked in the folder)"),
+                        QStringLiteral("folder")},
+                       {QStringLiteral("verbose"), QStringLiteral("every run's figures on stderr")},
                        {QStringLiteral("probe"), QStringLiteral("internal: memory of one start-up"),
                         QStringLiteral("engine:where")}});
     parser.addHelpOption();
@@ -84,7 +91,9 @@ int main(int argc, char *argv[])
         for (const QString &n : parser.value(QStringLiteral("sizes")).split(QLatin1Char(',')))
             sizes.append(n.toLongLong());
     }
-    const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
+    Options options;
+    options.runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
+    options.verbose = parser.isSet(QStringLiteral("verbose"));
     const QString engine = parser.value(QStringLiteral("engine"));
     const bool sqlite = engine == QStringLiteral("sqlite") || engine == QStringLiteral("both");
     const bool postgres = engine == QStringLiteral("postgresql") || engine == QStringLiteral("both");
@@ -93,19 +102,35 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    QTemporaryDir dir;
+    QTemporaryDir temporary;
+    const bool keep = parser.isSet(QStringLiteral("keep"));
+    const QDir dir(keep ? parser.value(QStringLiteral("keep")) : temporary.path());
+    if (keep && !QDir().mkpath(dir.path())) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(dir.path()));
+        return 2;
+    }
+    // A marker says a fill of that size finished; without --keep nothing is reused.
+    const auto run = [&](const QString &engine, const DatabaseTarget &target, const DatabaseTarget &empty,
+                         qsizetype n) {
+        const QString marker = dir.filePath(QStringLiteral("%1-%2.filled").arg(engine).arg(n));
+        const bool filled = keep && QFile::exists(marker);
+        QFile::remove(marker);
+        const QList<Result> results = measure(engine, target, empty, n, filled, options);
+        QFile done(marker);
+        done.open(QIODevice::WriteOnly);
+        return results;
+    };
     QList<Result> results;
     for (const qsizetype n : std::as_const(sizes)) {
         if (sqlite) {
-            const QString file = dir.filePath(QStringLiteral("bench-%1.sqlite").arg(n));
-            const QString empty = dir.filePath(QStringLiteral("empty-%1.sqlite").arg(n));
-            results += measure(QStringLiteral("SQLite"), sqliteTarget(file), sqliteTarget(empty), n, runs);
+            results += run(QStringLiteral("SQLite"), sqliteTarget(dir.filePath(QStringLiteral("bench-%1.sqlite").arg(n))),
+                           sqliteTarget(dir.filePath(QStringLiteral("empty-%1.sqlite").arg(n))), n);
         }
         if (postgres) {
-            results += measure(QStringLiteral("PostgreSQL"), postgresTarget(QStringLiteral("partanex_bench")),
-                               postgresTarget(QStringLiteral("partanex_bench_empty")), n, runs);
+            results += run(QStringLiteral("PostgreSQL"), postgresTarget(QStringLiteral("partanex_bench_%1").arg(n)),
+                           postgresTarget(QStringLiteral("partanex_bench_%1_empty").arg(n)), n);
         }
     }
-    printTable(results, runs);
+    printTable(results, options.runs);
     return 0;
 }

@@ -172,8 +172,11 @@ int rowOf(const NameList &names, const QString &name)
 class Timings final
 {
 public:
+    explicit Timings(bool verbose) : m_verbose(verbose) {}
     void add(const QString &name, double program, double baseline)
     {
+        if (m_verbose)
+            std::fprintf(stderr, "  %-40s %10.2f ms %10.2f ms\n", qPrintable(name), program, baseline);
         if (!m_order.contains(name))
             m_order.append(name);
         m_program[name].append(program);
@@ -206,6 +209,7 @@ public:
     }
 
 private:
+    bool m_verbose = false;
     QStringList m_order;
     QMap<QString, QList<double>> m_program;
     QMap<QString, QList<double>> m_baseline;
@@ -279,17 +283,19 @@ int probeStartUp(const DatabaseTarget &target)
 }
 
 QList<Result> measure(const QString &engine, const DatabaseTarget &target, const DatabaseTarget &empty,
-                      qsizetype parts, int runs)
+                      qsizetype parts, bool filled, const Options &options)
 {
     std::fprintf(stderr, "%s, %lld parts per table\n", qPrintable(engine), qlonglong(parts));
-    prepare(target, empty, parts);
+    if (!filled)
+        prepare(target, empty, parts);
+    const int runs = options.runs;
     std::unique_ptr<Baseline> base = Baseline::open(target);
     const Category &bt = category(QStringLiteral("BT"));
     const Category &oa = category(QStringLiteral("OA"));
     const bool postgres = target.driver == DatabaseTarget::Driver::PostgreSQL;
     const QString refreshTarget = postgres ? QStringLiteral("≤ 1.3×") : QStringLiteral("≤ 1.15×");
     QMap<QString, QString> targets;
-    Timings t;
+    Timings t(options.verbose);
 
     // Start-up: the windows with their five lists, against the five lists
     // read by the C API plus the same windows over empty tables.

@@ -21,10 +21,15 @@ struct Result {
 };
 
 // Fills `target` with `parts` synthetic parts per table (and `empty` with the
-// empty tables), then times every case `runs` times, program and baseline in
-// turn.
+// empty tables) unless `filled` says an earlier run did, then times every case
+// `runs` times, program and baseline in turn; with `verbose` every run's
+// figures go to stderr.
+struct Options {
+    int runs = 5;
+    bool verbose = false;
+};
 QList<Result> measure(const QString &engine, const DatabaseTarget &target, const DatabaseTarget &empty,
-                      qsizetype parts, int runs);
+                      qsizetype parts, bool filled, const Options &options);
 
 // Child process mode: starts the program on `target`, prints what it listed
 // and its peak and resident memory, and returns.

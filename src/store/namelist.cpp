@@ -140,6 +140,13 @@ void NameList::replace(Names names)
     emit refilled();
 }
 
+QModelIndex NameList::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || column != 0 || row < 0 || row >= m_names.count())
+        return {};
+    return createIndex(row, 0);
+}
+
 int NameList::rowCount(const QModelIndex &parent) const
 {
     // A view takes rows as int; no table of the catalogue comes near that.

@@ -72,6 +72,9 @@ public:
     // reset, and refilled() follows.
     void replace(Names names);
 
+    // Views ask for an index of every row when they lay the list out: no
+    // virtual round trips through rowCount() and columnCount() for that.
+    QModelIndex index(int row, int column = 0, const QModelIndex &parent = {}) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
