@@ -286,7 +286,17 @@ QList<Result> measure(const QString &engine, const DatabaseTarget &target, const
                       qsizetype parts, bool filled, const Options &options)
 {
     std::fprintf(stderr, "%s, %lld parts per table\n", qPrintable(engine), qlonglong(parts));
-    if (!filled)
+    bool ready = filled;
+    if (ready) {
+        // A marker outlives a PostgreSQL server that bench/run.sh started for an earlier run.
+        try {
+            Baseline::open(target)->readNames(statements::tableProbe(categories().first()));
+            Baseline::open(empty)->readNames(statements::tableProbe(categories().first()));
+        } catch (const std::exception &) {
+            ready = false;
+        }
+    }
+    if (!ready)
         prepare(target, empty, parts);
     const int runs = options.runs;
     std::unique_ptr<Baseline> base = Baseline::open(target);
