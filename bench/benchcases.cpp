@@ -161,7 +161,7 @@ void selectRow(QListView *list, int row)
 int rowOf(const NameList &names, const QString &name)
 {
     for (qsizetype i = 0; i < names.count(); ++i) {
-        if (names.name(i) == QStringView(name))
+        if (names.name(i) == name)
             return int(i);
     }
     throw std::runtime_error("not listed: " + name.toStdString());
@@ -391,7 +391,7 @@ QList<Result> measure(const QString &engine, const DatabaseTarget &target, const
     const int listedBt = int(btTab->names().count());
     for (int run = 0; run < runs && listedBt > 0; ++run) {
         const int row = int((qint64(run) * 7919 + listedBt / 2) % listedBt);
-        const QString name = btTab->names().name(row).toString();
+        const QString name = btTab->names().name(row);
         const QModelIndex index = btList->model()->index(row, 0);
         btList->scrollTo(index);
         btMemo->clear();

@@ -34,7 +34,8 @@ void TestNameList::utf8Names_data()
 }
 
 // Each name is decoded on its own: a broken sequence never spills into the
-// next name, and neighbours keep their own text.
+// next name, and neighbours keep their own text. The stored bytes are the
+// engine's, whatever they hold.
 void TestNameList::utf8Names()
 {
     QFETCH(QByteArray, utf8);
@@ -45,9 +46,10 @@ void TestNameList::utf8Names()
     names.appendUtf8("po", 2);
     names.squeeze();
     QCOMPARE(names.count(), 3);
-    QCOMPARE(names.at(0).toString(), QString("před"));
-    QCOMPARE(names.at(1).toString(), expected);
-    QCOMPARE(names.at(2).toString(), QString("po"));
+    QCOMPARE(names.at(0), QString("před"));
+    QCOMPARE(names.at(1), expected);
+    QCOMPARE(names.at(2), QString("po"));
+    QCOMPARE(QByteArray(names.utf8(1).data(), names.utf8(1).size()), utf8);
 }
 
 // Enough names to grow both buffers many times over.
@@ -70,6 +72,10 @@ void TestNameList::manyNamesKeepOrderAndDuplicates()
     QCOMPARE(list.rowCount(), int(expected.size()));
     QCOMPARE(list.stringList(), expected);
     QCOMPARE(list.data(list.index(123456)).toString(), expected[123456]);
+    QCOMPARE(list.name(7), QString("stejný"));
+    QCOMPARE(QString::fromUtf8(list.nameUtf8(7).data(), list.nameUtf8(7).size()), QString("stejný"));
+    QVERIFY(!list.index(int(expected.size())).isValid());
+    QVERIFY(!list.index(0, 1).isValid());
     QVERIFY(!list.data(list.index(0), Qt::DecorationRole).isValid());
 }
 
@@ -100,8 +106,8 @@ void TestNameList::movedFromIsEmpty()
     Names b = std::move(a);
     QCOMPARE(a.count(), 0);
     a.append(u"Y");
-    QCOMPARE(a.at(0).toString(), QString("Y"));
-    QCOMPARE(b.at(0).toString(), QString("X"));
+    QCOMPARE(a.at(0), QString("Y"));
+    QCOMPARE(b.at(0), QString("X"));
 }
 
 void TestNameList::numberedPlaceholders_data()

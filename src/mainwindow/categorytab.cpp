@@ -208,7 +208,7 @@ std::optional<QString> CategoryTab::selectedName() const
     const int row = selectedIndex();
     if (row < 0)
         return std::nullopt;
-    return m_names->name(row).toString();
+    return m_names->name(row);
 }
 
 void CategoryTab::partAdded()

@@ -2,9 +2,10 @@
 
 #include "storeerror.h"
 
-#include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <utility>
@@ -52,11 +53,11 @@ Names &Names::operator=(Names &&other) noexcept
     return *this;
 }
 
-QStringView Names::at(qsizetype index) const
+QUtf8StringView Names::utf8(qsizetype index) const
 {
     Q_ASSERT(index >= 0 && index < m_count);
     const qsizetype begin = index == 0 ? 0 : m_ends[index - 1];
-    return QStringView(m_text.get() + begin, m_ends[index] - begin);
+    return QUtf8StringView(m_text.get() + begin, m_ends[index] - begin);
 }
 
 QStringList Names::toStringList() const
@@ -64,13 +65,13 @@ QStringList Names::toStringList() const
     QStringList list;
     list.reserve(m_count);
     for (qsizetype i = 0; i < m_count; ++i)
-        list.append(at(i).toString());
+        list.append(at(i));
     return list;
 }
 
-char16_t *Names::reserveText(qsizetype chars)
+char *Names::reserveText(qsizetype bytes)
 {
-    const qsizetype needed = m_textSize + chars;
+    const qsizetype needed = m_textSize + bytes;
     if (needed > MaxOffset)
         throw StoreError(QStringLiteral("Seznam názvů je příliš velký na zobrazení."));
     if (needed > m_textCapacity) {
@@ -81,43 +82,32 @@ char16_t *Names::reserveText(qsizetype chars)
     return m_text.get() + m_textSize;
 }
 
-void Names::endName(qsizetype chars)
+void Names::endName(qsizetype bytes)
 {
     if (m_count == m_endsCapacity) {
         const qsizetype capacity = grownCapacity(m_endsCapacity, m_count + 1);
         resizeBlock(m_ends, capacity);
         m_endsCapacity = capacity;
     }
-    m_textSize += chars;
+    m_textSize += bytes;
     m_ends[m_count++] = quint32(m_textSize);
 }
 
 void Names::append(QStringView name)
 {
-    char16_t *out = reserveText(name.size());
-    std::copy(name.utf16(), name.utf16() + name.size(), out);
-    endName(name.size());
+    // UTF-16 never takes more than three bytes a unit in UTF-8.
+    char *out = reserveText(name.size() * 3);
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    char *end = encoder.appendToBuffer(out, name);
+    endName(end - out);
 }
 
 void Names::appendUtf8(const char *text, qsizetype bytes)
 {
-    // UTF-8 never takes fewer units than UTF-16, so `bytes` characters are room enough.
-    char16_t *out = reserveText(bytes);
-    // Part names are nearly always ASCII: widen those bytes directly and hand
-    // the decoder only what follows the first byte that is not.
-    qsizetype i = 0;
-    while (i < bytes && static_cast<unsigned char>(text[i]) < 0x80) {
-        out[i] = char16_t(static_cast<unsigned char>(text[i]));
-        ++i;
-    }
-    qsizetype written = i;
-    if (i < bytes) {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QChar *start = reinterpret_cast<QChar *>(out + i);
-        QChar *end = decoder.appendToBuffer(start, QByteArrayView(text + i, bytes - i));
-        written += end - start;
-    }
-    endName(written);
+    char *out = reserveText(bytes);
+    if (bytes > 0)
+        std::memcpy(out, text, size_t(bytes));
+    endName(bytes);
 }
 
 void Names::squeeze()
@@ -158,7 +148,7 @@ QVariant NameList::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_names.count())
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return m_names.at(index.row()).toString();
+        return m_names.at(index.row());
     return {};
 }
 

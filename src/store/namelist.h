@@ -4,16 +4,18 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QUtf8StringView>
 
 #include <cstdlib>
 #include <memory>
 
 namespace partanex {
 
-// A compact, append-only sequence of names: all their UTF-16 text in one
-// buffer and the end of each name in a table of offsets, about 2 bytes per
-// character and 4 per name, with no allocation per name. A million names
-// take a few megabytes instead of a QString each.
+// A compact, append-only sequence of names: all their text in one buffer, as
+// UTF-8 the way both engines deliver it, and the end of each name in a table
+// of offsets: about one byte per character and four per name, no allocation
+// per name, and filling it is a copy. Names turn into QStrings only when read,
+// which a view does for the rows it shows.
 class Names final
 {
 public:
@@ -26,12 +28,14 @@ public:
 
     qsizetype count() const { return m_count; }
     bool isEmpty() const { return m_count == 0; }
-    // Valid until the sequence changes.
-    QStringView at(qsizetype index) const;
+    // The stored bytes, valid until the sequence changes; malformed UTF-8 is
+    // kept as the engine gave it.
+    QUtf8StringView utf8(qsizetype index) const;
+    // Malformed bytes read as U+FFFD, each name on its own.
+    QString at(qsizetype index) const { return utf8(index).toString(); }
     QStringList toStringList() const;
 
     void append(QStringView name);
-    // UTF-8 as the engines deliver it; malformed bytes become U+FFFD.
     void appendUtf8(const char *text, qsizetype bytes);
     // Gives back the room that growing left unused.
     void squeeze();
@@ -40,13 +44,13 @@ private:
     struct Free {
         void operator()(void *p) const { std::free(p); }
     };
-    // Makes room for `chars` more characters of the current name.
-    char16_t *reserveText(qsizetype chars);
-    void endName(qsizetype chars);
+    // Makes room for `bytes` more bytes of the current name.
+    char *reserveText(qsizetype bytes);
+    void endName(qsizetype bytes);
 
     // Plain realloc'ed arrays: large blocks grow by remapping their pages,
     // not by copying them, so a refill never holds the text twice.
-    std::unique_ptr<char16_t[], Free> m_text;
+    std::unique_ptr<char[], Free> m_text;
     std::unique_ptr<quint32[], Free> m_ends;
     qsizetype m_textSize = 0;
     qsizetype m_textCapacity = 0;
@@ -64,8 +68,10 @@ public:
     explicit NameList(QObject *parent = nullptr);
 
     qsizetype count() const { return m_names.count(); }
-    // Valid until the next refill.
-    QStringView name(qsizetype row) const { return m_names.at(row); }
+    QString name(qsizetype row) const { return m_names.at(row); }
+    // The stored bytes, valid until the next refill: for comparing or
+    // searching many names without making a QString of each.
+    QUtf8StringView nameUtf8(qsizetype row) const { return m_names.utf8(row); }
     QStringList stringList() const { return m_names.toStringList(); }
 
     // Replaces every name at once; views drop their selection, as after any
