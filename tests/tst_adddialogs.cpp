@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStringListModel>
 #include <QTabWidget>
 #include <QThread>
 #include <QtTest>

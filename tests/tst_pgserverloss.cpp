@@ -4,6 +4,7 @@
 // Stops the run's shared server, so ctest runs it alone.
 
 #include "catalogue.h"
+#include "namelist.h"
 #include "pgtestserver.h"
 #include "statements.h"
 #include "storeerror.h"
@@ -72,6 +73,7 @@ private slots:
     void stoppedServer();
     void restartedServer();
     void failureInTransactionIsNoLoss();
+    void listRefreshAcrossALoss();
 };
 
 void TestPgServerLoss::initTestCase()
@@ -162,6 +164,32 @@ void TestPgServerLoss::failureInTransactionIsNoLoss()
     transaction.rollback();
     QCOMPARE(db.allNames(ut), QStringList{"J310"});
     QCOMPARE(catalogue.names(ut, statements::defaultList(ut, {0})), QStringList{"J310"});
+}
+
+// The list refresh reads through libpq on the driver's connection: a dead
+// connection must leave the list as it was, say so, and be replaced on the
+// next refresh, as for every other statement.
+void TestPgServerLoss::listRefreshAcrossALoss()
+{
+    TestCatalogue db(TestCatalogue::Engine::PostgreSQL);
+    const Category &cfoa = category("CFOA");
+    db.addPart(cfoa, "AD844", {"Sym"});
+    Catalogue catalogue(db.config());
+    NameList list;
+    catalogue.refreshNames(cfoa, statements::defaultList(cfoa, {0}), list);
+    QCOMPARE(list.stringList(), QStringList{"AD844"});
+
+    ServerBack server;
+    server.stop();
+    server.start();
+    const QString lost = failure([&] { catalogue.refreshNames(cfoa, statements::defaultList(cfoa, {0}), list); });
+    QVERIFY2(lost.contains(QStringLiteral("aliasu „CFOA“")), qPrintable(lost));
+    QVERIFY2(lost.contains(QStringLiteral("přerušeno")), qPrintable(lost));
+    QCOMPARE(list.stringList(), QStringList{"AD844"});
+
+    list.replace(Names());
+    catalogue.refreshNames(cfoa, statements::defaultList(cfoa, {0}), list);
+    QCOMPARE(list.stringList(), QStringList{"AD844"});
 }
 
 QTEST_MAIN(TestPgServerLoss)

@@ -10,6 +10,7 @@
 #include "firststartdialog.h"
 #include "importreportdialog.h"
 #include "mainwindow.h"
+#include "namelist.h"
 #include "messageboxes.h"
 #include "modals.h"
 #include "paradoxwriter.h"
@@ -25,7 +26,6 @@
 #include <QListView>
 #include <QPushButton>
 #include <QSettings>
-#include <QStringListModel>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -65,7 +65,7 @@ private:
 QStringList listed(const MainWindow &w, const Category &c)
 {
     auto *list = w.findChild<QListView *>(QStringLiteral("DBListBox%1").arg(c.index() + 1));
-    return qobject_cast<QStringListModel *>(list->model())->stringList();
+    return qobject_cast<NameList *>(list->model())->stringList();
 }
 
 QTabWidget *pages(const MainWindow &w)

@@ -4,6 +4,7 @@
 #include "changedialog.h"
 #include "componentdialog.h"
 #include "mainwindow.h"
+#include "namelist.h"
 #include "messageboxes.h"
 #include "testcatalogue.h"
 #include "updown.h"
@@ -20,7 +21,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStringListModel>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -33,7 +33,7 @@ namespace {
 QStringList listed(MainWindow &w, int tab)
 {
     auto *list = w.findChild<QListView *>(QStringLiteral("DBListBox%1").arg(tab));
-    auto *model = qobject_cast<QStringListModel *>(list->model());
+    auto *model = qobject_cast<NameList *>(list->model());
     return model->stringList();
 }
 

@@ -1,4 +1,5 @@
 #include "catalogue.h"
+#include "namelist.h"
 #include "schema.h"
 #include "statements.h"
 #include "storeerror.h"
@@ -7,12 +8,13 @@
 #include "values.h"
 
 #include <QFile>
-#include <QStringListModel>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace partanex;
 using partanex::test::TestCatalogue;
+
+Q_DECLARE_METATYPE(partanex::Statement)
 
 class TestStore : public QObject
 {
@@ -38,6 +40,9 @@ private slots:
     void numbersAndTextsRoundTrip();
     void emptyTableGivesEmptyList();
     void failingRefreshKeepsList();
+    void refreshReadsWhatTheEngineSelects_data();
+    void refreshReadsWhatTheEngineSelects();
+    void descriptionLookupUsesTheNameIndex();
 
     void missingTableNamesAliasAndTable();
     void missingColumnIsReported();
@@ -360,7 +365,7 @@ void TestStore::failingRefreshKeepsList()
     const Category &cfoa = category("CFOA");
     db.addPart(cfoa, "AD844", {"Sym"});
     Catalogue catalogue(db.config());
-    QStringListModel list;
+    NameList list;
     catalogue.refreshNames(cfoa, statements::defaultList(cfoa, {0}), list);
     QCOMPARE(list.stringList(), QStringList{"AD844"});
 
@@ -372,6 +377,59 @@ void TestStore::failingRefreshKeepsList()
         QVERIFY2(e.message().contains("CFOA"), qPrintable(e.message()));
     }
     QCOMPARE(list.stringList(), QStringList{"AD844"});
+}
+
+void TestStore::refreshReadsWhatTheEngineSelects_data()
+{
+    const Category &bt = category("BT");
+    QTest::addColumn<Statement>("statement");
+    QTest::newRow("sub-type") << statements::defaultList(bt, {0});
+    QTest::newRow("no part of the sub-type") << statements::defaultList(bt, {1});
+    QTest::newRow("bound bounds") << statements::filter(bt, {{0, 10, 40}, {4, 0.5, 150}}, {0});
+    QTest::newRow("fractional bounds") << statements::filter(bt, {{2, 0.1, 0.25}}, {0});
+    QTest::newRow("no criteria") << statements::filter(bt, {}, {0});
+    QTest::newRow("every name") << statements::allNames(bt);
+}
+
+// The refresh reads through the engine's own library; it must list exactly
+// what the engine selects, in its order, as a read through Qt does.
+void TestStore::refreshReadsWhatTheEngineSelects()
+{
+    QFETCH(Statement, statement);
+    TestCatalogue db;
+    const Category &bt = category("BT");
+    db.addPart(bt, "BC547", {"NPN"}, {45, 300, 0.1, 0.5, 110});
+    db.addPart(bt, "Šumák ř", {"NPN"}, {30, 1, 0.2, 1, 100}, "Popis");
+    db.addPart(bt, "O'Neil \"x\"", {"NPN"}, {60, 2, 15, 115, 20});
+    db.addPart(bt, "2N2222", {"NPN"}, {30, 250, 0.8, 0.5, 100});
+    db.addPart(bt, "", {"NPN"}, {-10, -10, -10, -10, -10});
+    Catalogue catalogue(db.config());
+    NameList list;
+    catalogue.refreshNames(bt, statement, list);
+    QCOMPARE(list.stringList(), catalogue.names(bt, statement));
+    QCOMPARE(list.count(), list.stringList().size());
+}
+
+void TestStore::descriptionLookupUsesTheNameIndex()
+{
+    TestCatalogue db;
+    const Category &bt = category("BT");
+    QString lookup = statements::description(bt, "BC547").sql;
+    lookup.replace("?", "'BC547'");
+    const QString sql = (db.isPostgreSQL() ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") + lookup;
+    QStringList plan;
+    for (const QVariantList &row : db.query(sql))
+        plan << row.last().toString();
+    // PostgreSQL plans a scan of a table this small, whatever its indexes:
+    // turning that off shows whether an index could serve the lookup.
+    if (db.isPostgreSQL()) {
+        plan.clear();
+        db.exec("SET enable_seqscan = off");
+        for (const QVariantList &row : db.query(sql))
+            plan << row.last().toString();
+    }
+    QVERIFY2(plan.join(' ').contains("Index", Qt::CaseInsensitive) || plan.join(' ').contains("INDEX"),
+             qPrintable(plan.join('\n')));
 }
 
 void TestStore::missingTableNamesAliasAndTable()

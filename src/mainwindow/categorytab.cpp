@@ -5,6 +5,7 @@
 #include "errorguard.h"
 #include "numberbox.h"
 #include "numberreader.h"
+#include "namelist.h"
 #include "updown.h"
 #include "values.h"
 
@@ -21,7 +22,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStringListModel>
 #include <QVBoxLayout>
 
 namespace partanex {
@@ -105,7 +105,7 @@ QWidget *CategoryTab::buildListColumn()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new QLabel(QStringLiteral("Dostupné součástky:")));
 
-    m_names = new QStringListModel(this);
+    m_names = new NameList(this);
     m_list = new QListView;
     m_list->setObjectName(QStringLiteral("DBListBox") + number);
     m_list->setModel(m_names);
@@ -216,7 +216,7 @@ std::optional<QString> CategoryTab::selectedName() const
     const int row = selectedIndex();
     if (row < 0)
         return std::nullopt;
-    return m_names->index(row).data().toString();
+    return m_names->name(row);
 }
 
 void CategoryTab::partAdded()

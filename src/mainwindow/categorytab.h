@@ -13,11 +13,11 @@ class QLineEdit;
 class QListView;
 class QPlainTextEdit;
 class QPushButton;
-class QStringListModel;
 
 namespace partanex {
 
 class Catalogue;
+class NameList;
 class UpDown;
 
 // One tab of the main window, built from its category's descriptor: the
@@ -40,7 +40,8 @@ public:
     // The selected name, or nothing when no name is selected.
     std::optional<QString> selectedName() const;
     int selectedIndex() const;
-    QStringListModel &names() { return *m_names; }
+    // The listed names, for tests and for windows built on the tab's list.
+    NameList &names() { return *m_names; }
 
     // After an add dialog stored a part: refreshes the list for the current
     // selection, then empties the description (a failed refresh leaves both).
@@ -84,7 +85,7 @@ private:
     QList<FilterRow> m_rows;
     QList<QComboBox *> m_selectors;
     QListView *m_list = nullptr;
-    QStringListModel *m_names = nullptr;
+    NameList *m_names = nullptr;
     QCheckBox *m_showDescription = nullptr;
     QPlainTextEdit *m_memo = nullptr;
     QPersistentModelIndex m_selectedAtPress;

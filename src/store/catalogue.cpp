@@ -1,5 +1,7 @@
 #include "catalogue.h"
 
+#include "namelist.h"
+#include "nativeread.h"
 #include "schema.h"
 #include "storeerror.h"
 
@@ -9,7 +11,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QStringListModel>
 #include <QUuid>
 
 namespace partanex {
@@ -172,14 +173,27 @@ QStringList Catalogue::allNames(const Category &c)
     return names(c, statements::allNames(c));
 }
 
-void Catalogue::refreshNames(const Category &c, const Statement &s, QStringListModel &list)
+void Catalogue::refreshNames(const Category &c, const Statement &s, NameList &list)
 {
-    list.setStringList(names(c, s));
+    Names names;
+    const QSqlError error = nativeread::readNames(database(c), s, names);
+    if (error.isValid())
+        failStatement(c, error);
+    names.squeeze();
+    list.replace(std::move(names));
 }
 
 std::optional<QVariant> Catalogue::firstValue(const Category &c, const Statement &s)
 {
-    QSqlQuery q(database(c));
+    const QSqlDatabase db = database(c);
+    std::optional<QVariant> value;
+    QSqlError error;
+    if (nativeread::firstValue(db, s, value, error)) {
+        if (error.isValid())
+            failStatement(c, error);
+        return value;
+    }
+    QSqlQuery q(db);
     run(c, q, s);
     if (!q.next()) {
         if (q.lastError().isValid())

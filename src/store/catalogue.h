@@ -16,9 +16,9 @@
 class QSqlDatabase;
 class QSqlError;
 class QSqlQuery;
-class QStringListModel;
-
 namespace partanex {
+
+class NameList;
 
 // The five tables behind their aliases, and the only place that speaks SQL.
 // Opens one connection per distinct database (aliases that point at the same
@@ -45,9 +45,11 @@ public:
     QStringList names(const Category &c, const Statement &s);
     // Every name in the table, in no particular order.
     QStringList allNames(const Category &c);
-    // The name-list refresh: runs the statement, and only once it has run
-    // replaces the model's names. A failing statement leaves the list as it was.
-    void refreshNames(const Category &c, const Statement &s, QStringListModel &list);
+    // The name-list refresh: runs the statement, and only once every row has
+    // been read replaces the list's names. A failing statement leaves the
+    // list as it was. Reads through the engine's own client library, the
+    // cost of the engine's read and hardly more.
+    void refreshNames(const Category &c, const Statement &s, NameList &list);
     // The first row's first column, or nothing when no row comes back.
     std::optional<QVariant> firstValue(const Category &c, const Statement &s);
     // Runs a modifying statement; returns the number of rows it touched.

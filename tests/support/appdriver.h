@@ -9,6 +9,7 @@
 #include "changedialog.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
+#include "namelist.h"
 #include "testcatalogue.h"
 #include "windows.h"
 
@@ -16,7 +17,6 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStringListModel>
 #include <QTabWidget>
 #include <QTest>
 

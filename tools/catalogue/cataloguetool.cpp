@@ -3,6 +3,7 @@
 #include "commandline.h"
 #include "createcommand.h"
 #include "documentscommand.h"
+#include "fillcommand.h"
 #include "toolerror.h"
 #include "transfercommands.h"
 
@@ -18,6 +19,7 @@ const QList<Command> &commands()
         importParadoxCommand(),
         exportCsvCommand(),
         importCsvCommand(),
+        fillCommand(),
     };
     return all;
 }

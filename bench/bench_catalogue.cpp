@@ -1,0 +1,136 @@
+// The program against the engine's own limit, at catalogue scale.
+//
+//   bench_catalogue [--engine sqlite|postgresql|both] [--million] [--runs N] [--keep DIR] [--verbose]
+//
+// For 10,000 and 100,000 synthetic parts per table (and 1,000,000 with
+// --million) it fills a catalogue with the catalogue tool's `fill`, then times
+// the program's own handlers on its real windows (offscreen) against the same
+// rows read through the engine's C API in the same process: sqlite3 on the Qt
+// driver's native handle, libpq for PostgreSQL. Program and baseline take
+// turns, run after run, and the medians are compared. PostgreSQL uses the
+// server that scripts/pg-test-server.sh starts (its PARTANEX_TEST_PG_*
+// variables). bench/run.sh does all of it in one command.
+
+#include "benchcases.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace partanex;
+using namespace partanex::bench;
+
+namespace {
+
+DatabaseTarget postgresTarget(const QString &database)
+{
+    DatabaseTarget t;
+    t.driver = DatabaseTarget::Driver::PostgreSQL;
+    t.host = qEnvironmentVariable("PARTANEX_TEST_PG_HOST");
+    t.port = qEnvironmentVariableIntValue("PARTANEX_TEST_PG_PORT");
+    t.user = qEnvironmentVariable("PARTANEX_TEST_PG_USER");
+    t.database = database;
+    return t;
+}
+
+DatabaseTarget sqliteTarget(const QString &path)
+{
+    DatabaseTarget t;
+    t.path = path;
+    return t;
+}
+
+// The offscreen platform warns about every window feature it lacks; the
+// table is what matters.
+void quietWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtWarningMsg && type != QtInfoMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietWarnings);
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addOptions({{QStringLiteral("engine"), QStringLiteral("sqlite, postgresql or both"), QStringLiteral("engine"),
+                        QStringLiteral("both")},
+                       {QStringLiteral("million"), QStringLiteral("also 1,000,000 parts per table")},
+                       {QStringLiteral("runs"), QStringLiteral("runs per case (medians)"), QStringLiteral("n"),
+                        QStringLiteral("5")},
+                       {QStringLiteral("sizes"), QStringLiteral("parts per table, comma-separated"),
+                        QStringLiteral("list")},
+                       {QStringLiteral("keep"),
+                        QStringLiteral("keep the catalogues in this folder and reuse those an earlier run filled "
+                                       "(PostgreSQL: per size on the server, marked in the folder)"),
+                        QStringLiteral("folder")},
+                       {QStringLiteral("verbose"), QStringLiteral("every run's figures on stderr")},
+                       {QStringLiteral("probe"), QStringLiteral("internal: memory of one start-up"),
+                        QStringLiteral("engine:where")}});
+    parser.addHelpOption();
+    parser.process(app);
+
+    if (parser.isSet(QStringLiteral("probe"))) {
+        const QString probe = parser.value(QStringLiteral("probe"));
+        const QString where = probe.section(QLatin1Char(':'), 1);
+        return probeStartUp(probe.startsWith(QStringLiteral("sqlite")) ? sqliteTarget(where) : postgresTarget(where));
+    }
+
+    QList<qsizetype> sizes{10000, 100000};
+    if (parser.isSet(QStringLiteral("million")))
+        sizes.append(1000000);
+    if (parser.isSet(QStringLiteral("sizes"))) {
+        sizes.clear();
+        for (const QString &n : parser.value(QStringLiteral("sizes")).split(QLatin1Char(',')))
+            sizes.append(n.toLongLong());
+    }
+    Options options;
+    options.runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
+    options.verbose = parser.isSet(QStringLiteral("verbose"));
+    const QString engine = parser.value(QStringLiteral("engine"));
+    const bool sqlite = engine == QStringLiteral("sqlite") || engine == QStringLiteral("both");
+    const bool postgres = engine == QStringLiteral("postgresql") || engine == QStringLiteral("both");
+    if (postgres && qEnvironmentVariable("PARTANEX_TEST_PG_HOST").isEmpty()) {
+        std::fprintf(stderr, "PostgreSQL: no server; start one with scripts/pg-test-server.sh (bench/run.sh does)\n");
+        return 2;
+    }
+
+    QTemporaryDir temporary;
+    const bool keep = parser.isSet(QStringLiteral("keep"));
+    const QDir dir(keep ? parser.value(QStringLiteral("keep")) : temporary.path());
+    if (keep && !QDir().mkpath(dir.path())) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(dir.path()));
+        return 2;
+    }
+    // A marker says a fill of that size finished; without --keep nothing is reused.
+    const auto run = [&](const QString &engine, const DatabaseTarget &target, const DatabaseTarget &empty,
+                         qsizetype n) {
+        const QString marker = dir.filePath(QStringLiteral("%1-%2.filled").arg(engine).arg(n));
+        const bool filled = keep && QFile::exists(marker);
+        QFile::remove(marker);
+        const QList<Result> results = measure(engine, target, empty, n, filled, options);
+        QFile done(marker);
+        done.open(QIODevice::WriteOnly);
+        return results;
+    };
+    QList<Result> results;
+    for (const qsizetype n : std::as_const(sizes)) {
+        if (sqlite) {
+            results += run(QStringLiteral("SQLite"), sqliteTarget(dir.filePath(QStringLiteral("bench-%1.sqlite").arg(n))),
+                           sqliteTarget(dir.filePath(QStringLiteral("empty-%1.sqlite").arg(n))), n);
+        }
+        if (postgres) {
+            results += run(QStringLiteral("PostgreSQL"), postgresTarget(QStringLiteral("partanex_bench_%1").arg(n)),
+                           postgresTarget(QStringLiteral("partanex_bench_%1_empty").arg(n)), n);
+        }
+    }
+    printTable(results, options.runs);
+    return 0;
+}

@@ -1,0 +1,303 @@
+#include "benchcases.h"
+
+#include "benchsupport.h"
+
+#include "adddialog.h"
+#include "baseline.h"
+#include "catalogue.h"
+#include "categorytab.h"
+#include "changedialog.h"
+#include "fillcommand.h"
+#include "mainwindow.h"
+#include "namelist.h"
+#include "statements.h"
+#include "windows.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QListView>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+namespace partanex::bench {
+
+namespace {
+
+struct Ticked {
+    int row;
+    QString from;
+    QString to;
+    double fromValue;
+    double toValue;
+};
+
+// Bounds that keep most of each column's realistic range, so each ticked row
+// narrows the list as a user's search does.
+const QList<Ticked> btBounds{{0, QStringLiteral("20"), QStringLiteral("600"), 20, 600},
+                             {1, QStringLiteral("5"), QStringLiteral("3000"), 5, 3000},
+                             {2, QStringLiteral("0,05"), QStringLiteral("20"), 0.05, 20},
+                             {3, QStringLiteral("0,3"), QStringLiteral("100"), 0.3, 100},
+                             {4, QStringLiteral("20"), QStringLiteral("500"), 20, 500}};
+
+void tick(CategoryTab *tab, const Category &c, int rows)
+{
+    for (int k = 0; k < int(btBounds.size()); ++k) {
+        const Ticked &b = btBounds[k];
+        child<QLineEdit>(tab, QStringLiteral("Edit%1%2").arg(2 * b.row + 1).arg(c.code))->setText(b.from);
+        child<QLineEdit>(tab, QStringLiteral("Edit%1%2").arg(2 * b.row + 2).arg(c.code))->setText(b.to);
+        child<QCheckBox>(tab, QStringLiteral("CheckBox%1%2").arg(b.row + 1).arg(c.code))->setChecked(k < rows);
+    }
+}
+
+QList<FilterRange> ranges(int rows)
+{
+    QList<FilterRange> result;
+    for (int k = 0; k < rows; ++k)
+        result.append({btBounds[k].row, btBounds[k].fromValue, btBounds[k].toValue});
+    return result;
+}
+
+
+} // namespace
+
+int probeStartUp(const DatabaseTarget &target)
+{
+    Program program(target);
+    std::printf("%lld %.0f %.0f\n", qlonglong(program.listed()), statusKiB("VmHWM:"), statusKiB("VmRSS:"));
+    return 0;
+}
+
+QList<Result> measure(const QString &engine, const DatabaseTarget &target, const DatabaseTarget &empty,
+                      qsizetype parts, bool filled, const Options &options)
+{
+    std::fprintf(stderr, "%s, %lld parts per table\n", qPrintable(engine), qlonglong(parts));
+    bool ready = filled;
+    if (ready) {
+        // A marker outlives a PostgreSQL server that bench/run.sh started for an earlier run.
+        try {
+            Baseline::open(target)->readNames(statements::tableProbe(categories().first()));
+            Baseline::open(empty)->readNames(statements::tableProbe(categories().first()));
+        } catch (const std::exception &) {
+            ready = false;
+        }
+    }
+    if (!ready)
+        prepare(target, empty, parts);
+    const int runs = options.runs;
+    std::unique_ptr<Baseline> base = Baseline::open(target);
+    const Category &bt = category(QStringLiteral("BT"));
+    const Category &oa = category(QStringLiteral("OA"));
+    const bool postgres = target.driver == DatabaseTarget::Driver::PostgreSQL;
+    const QString refreshTarget = postgres ? QStringLiteral("≤ 1.3×") : QStringLiteral("≤ 1.15×");
+    QMap<QString, QString> targets;
+    Timings t(options.verbose);
+
+    // Start-up: the windows with their five lists, against the five lists
+    // read by the C API plus the same windows over empty tables.
+    const QString startUp = QStringLiteral("start-up, five lists");
+    targets[startUp] = QStringLiteral("≤ 1.3×");
+    for (int run = 0; run < runs; ++run) {
+        std::unique_ptr<Program> program;
+        std::unique_ptr<Program> window;
+        qsizetype read = 0;
+        t.pair(run, startUp, [&] { program = std::make_unique<Program>(target); },
+               [&] {
+                   read = 0;
+                   for (const Category &c : categories())
+                       read += base->readNames(statements::defaultList(c, statements::initialSelection(c)));
+                   window = std::make_unique<Program>(empty);
+               });
+        t.listed(startUp, program->listed());
+        if (program->listed() != read)
+            throw std::runtime_error("start-up listed other names than the baseline read");
+    }
+
+    Program program(target);
+    CategoryTab *btTab = program.tab(bt);
+    auto *btList = child<QListView>(btTab, QStringLiteral("DBListBox1"));
+    auto *btMemo = child<QPlainTextEdit>(btTab, QStringLiteral("Memo1"));
+    program.showTab(bt);
+
+    const QString reload = QStringLiteral("„Načíst“ on BT");
+    targets[reload] = refreshTarget;
+    for (int run = 0; run < runs; ++run) {
+        t.pair(run, reload, [&] { child<QPushButton>(btTab, QStringLiteral("btnNactiBT"))->click(); settle(); },
+               [&] { base->readNames(statements::defaultList(bt, btTab->selection())); });
+    }
+    t.listed(reload, btTab->names().count());
+
+    // The same read into a list that no view shows: the store's share alone.
+    const QString storeOnly = QStringLiteral("  the store's refresh alone, no view");
+    targets[storeOnly] = QString();
+    NameList unseen;
+    for (int run = 0; run < runs; ++run) {
+        const Statement s = statements::defaultList(bt, btTab->selection());
+        t.pair(run, storeOnly, [&] { program.catalogue.refreshNames(bt, s, unseen); },
+               [&] { base->readNames(s); });
+    }
+    t.listed(storeOnly, unseen.count());
+
+    for (const int rows : {1, 3, 5}) {
+        const QString name = QStringLiteral("„Třídit“ on BT, %1 ticked").arg(rows);
+        targets[name] = refreshTarget;
+        tick(btTab, bt, rows);
+        for (int run = 0; run < runs; ++run) {
+            t.pair(run, name, [&] { child<QPushButton>(btTab, QStringLiteral("btnTriditBT"))->click(); settle(); },
+                   [&] { base->readNames(statements::filter(bt, ranges(rows), btTab->selection())); });
+        }
+        t.listed(name, btTab->names().count());
+    }
+    tick(btTab, bt, 0);
+
+    // The OA usage selector between two usages: each change refills the list.
+    const QString subType = QStringLiteral("OA usage selector change");
+    targets[subType] = refreshTarget;
+    program.showTab(oa);
+    CategoryTab *oaTab = program.tab(oa);
+    auto *usage = child<QComboBox>(oaTab, QStringLiteral("ComboBox1OA"));
+    for (int run = 0; run < runs; ++run) {
+        const int next = usage->currentIndex() == 4 ? 2 : 4;
+        statements::Selection selection = oaTab->selection();
+        selection[0] = next;
+        t.pair(run, subType, [&] { usage->setCurrentIndex(next); settle(); },
+               [&] { base->readNames(statements::defaultList(oa, selection)); });
+    }
+    t.listed(subType, oaTab->names().count());
+
+    // A click on a name with "Popis:" ticked, to its description shown.
+    program.showTab(bt);
+    child<QPushButton>(btTab, QStringLiteral("btnNactiBT"))->click();
+    settle();
+    child<QCheckBox>(btTab, QStringLiteral("CheckBoxPopisBT"))->setChecked(true);
+    const QString click = QStringLiteral("click to description shown");
+    targets[click] = QStringLiteral("≤ 5 ms");
+    const QString duplicate = QStringLiteral("duplicate check (add dialog)");
+    targets[duplicate] = QStringLiteral("≤ 1 ms");
+    const int listedBt = int(btTab->names().count());
+    for (int run = 0; run < runs && listedBt > 0; ++run) {
+        const int row = int((qint64(run) * 7919 + listedBt / 2) % listedBt);
+        const QString name = btTab->names().name(row);
+        const QModelIndex index = btList->model()->index(row, 0);
+        btList->scrollTo(index);
+        btMemo->clear();
+        settle();
+        const QPoint place = btList->visualRect(index).center();
+        t.pair(run, click, [&] { QTest::mouseClick(btList->viewport(), Qt::LeftButton, {}, place); settle(); },
+               [&] { base->lookup(statements::description(bt, name)); });
+        if (btMemo->toPlainText().isEmpty())
+            throw std::runtime_error("the click showed no description");
+        // The add dialog's check, word for word: is the typed name stored?
+        t.pair(run, duplicate, [&] { program.catalogue.firstValue(bt, statements::storedName(bt, name)); },
+               [&] { base->lookup(statements::storedName(bt, name)); });
+    }
+    child<QCheckBox>(btTab, QStringLiteral("CheckBoxPopisBT"))->setChecked(false);
+
+    // An add, a change and a delete of one new part each run, through the
+    // dialogs and the tab; the baseline writes another part the same way and
+    // reads the list again where the program refills it.
+    const QString add = QStringLiteral("add (dialog, list refilled)");
+    const QString change = QStringLiteral("change (dialog)");
+    const QString remove = QStringLiteral("delete (confirmed, list refilled)");
+    AddDialog *addDialog = program.windows->addDialogs[bt.index()];
+    ChangeDialog *changeDialog = program.windows->changeDialogs[bt.index()];
+    for (int run = 0; run < runs; ++run) {
+        const QVariantList ours = cataloguetool::syntheticPart(bt, parts + 2 * run, parts);
+        const QVariantList theirs = cataloguetool::syntheticPart(bt, parts + 2 * run + 1, parts);
+        const QString ourName = ours[bt.nameIndex()].toString();
+        const QString theirName = theirs[bt.nameIndex()].toString();
+        QVariantList changed = theirs;
+        changed.removeAt(bt.nameIndex());
+        changed[0] = changed[0].toDouble() + 1;
+
+        addDialog->showAndRaise();
+        settle();
+        child<QLineEdit>(addDialog, QStringLiteral("Edit1BT"))->setText(ourName);
+        for (int box = 2; box <= 6; ++box)
+            child<QLineEdit>(addDialog, QStringLiteral("Edit%1BT").arg(box))->setText(QStringLiteral("10"));
+        t.pair(run, add, [&] { child<QPushButton>(addDialog, QStringLiteral("btnPridejBT"))->click(); settle(); },
+               [&] {
+                   base->execute(statements::insert(bt, theirs));
+                   base->readNames(statements::defaultList(bt, btTab->selection()));
+               });
+        if (!btTab->names().stringList().contains(ourName))
+            throw std::runtime_error("the add dialog added nothing");
+        addDialog->hide();
+
+        changeDialog->openFor(ourName);
+        settle();
+        child<QLineEdit>(changeDialog, QStringLiteral("Edit2BT"))->setText(QStringLiteral("11"));
+        t.pair(run, change, [&] { child<QPushButton>(changeDialog, QStringLiteral("btnZmenBT"))->click(); settle(); },
+               [&] { base->execute(statements::update(bt, changed, theirName)); });
+        changeDialog->hide();
+
+        selectRow(btList, rowOf(btTab->names(), ourName));
+        t.pair(run, remove,
+               [&] {
+                   confirmWhenAsked();
+                   child<QPushButton>(btTab, QStringLiteral("btnSmazBT"))->click();
+                   settle();
+               },
+               [&] {
+                   base->execute(statements::remove(bt, theirName));
+                   base->readNames(statements::defaultList(bt, btTab->selection()));
+               });
+        if (btTab->names().stringList().contains(ourName))
+            throw std::runtime_error("the delete removed nothing");
+    }
+    t.listed(add, btTab->names().count());
+    t.listed(remove, btTab->names().count());
+
+    QList<Result> results = t.results(engine, parts, targets);
+
+    // Memory in fresh processes: the program's start-up over the full tables
+    // against the same over empty ones.
+    const Memory full = probe(target);
+    const Memory none = probe(empty);
+    if (full.names > 0) {
+        results.append({engine, parts, QStringLiteral("peak memory per listed name, bytes"), full.names,
+                        (full.peakKiB - none.peakKiB) * 1024.0 / double(full.names), 0, QStringLiteral("≤ 32")});
+        results.append({engine, parts, QStringLiteral("resident memory per listed name, bytes"), full.names,
+                        (full.residentKiB - none.residentKiB) * 1024.0 / double(full.names), 0, QString()});
+    }
+    std::fprintf(stderr, "  plan of the description lookup: %s\n",
+                 qPrintable(base->plan(statements::description(bt, QStringLiteral("BC000001")))));
+    return results;
+}
+
+void printTable(const QList<Result> &results, int runs)
+{
+    std::printf("\nMedians of %d runs; program and C API in turn, in one process.\n\n", runs);
+    std::printf("| engine | parts per table | case | names | Partanex | C API | ratio | target |\n");
+    std::printf("|---|---:|---|---:|---:|---:|---:|---|\n");
+    for (const Result &r : results) {
+        const QString listed = r.listed >= 0 ? QLocale::c().toString(qlonglong(r.listed)) : QStringLiteral("");
+        const bool memory = r.name.contains(QStringLiteral("memory"));
+        const QString ours = memory ? QString::number(r.program, 'f', 1) : QString::number(r.program, 'f', 2) + QStringLiteral(" ms");
+        const QString theirs = r.baseline > 0 ? QString::number(r.baseline, 'f', 2) + QStringLiteral(" ms") : QString();
+        const QString ratio = r.baseline > 0 ? QString::number(r.program / r.baseline, 'f', 2) + QStringLiteral("×") : QString();
+        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", qPrintable(r.engine),
+                    qPrintable(QLocale::c().toString(qlonglong(r.parts))), qPrintable(r.name), qPrintable(listed),
+                    qPrintable(ours), qPrintable(theirs), qPrintable(ratio), qPrintable(r.target));
+    }
+    std::fflush(stdout);
+}
+
+} // namespace partanex::bench

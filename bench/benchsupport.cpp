@@ -1,0 +1,201 @@
+#include "benchsupport.h"
+
+#include "baseline.h"
+#include "categorytab.h"
+#include "fillcommand.h"
+#include "mainwindow.h"
+#include "namelist.h"
+#include "windows.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListView>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace partanex::bench {
+
+namespace {
+
+double msSince(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+double timed(const std::function<void()> &work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return msSince(t);
+}
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+Program::Program(const DatabaseTarget &target) : catalogue(AliasConfig::allTo(target))
+{
+    windows = Windows::create(catalogue);
+    windows->form1->show();
+    settle();
+}
+
+Program::~Program() = default;
+
+CategoryTab *Program::tab(const Category &c) const
+{
+    return windows->form1->tab(c.code);
+}
+
+void Program::showTab(const Category &c) const
+{
+    child<QTabWidget>(windows->form1.get(), QStringLiteral("PageControl1"))->setCurrentWidget(tab(c));
+    settle();
+}
+
+qsizetype Program::listed() const
+{
+    qsizetype n = 0;
+    for (const Category &c : categories())
+        n += tab(c)->names().count();
+    return n;
+}
+
+void confirmWhenAsked()
+{
+    QTimer::singleShot(0, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Yes)->click();
+        else
+            confirmWhenAsked();
+    });
+}
+
+void selectRow(QListView *list, int row)
+{
+    const QModelIndex index = list->model()->index(row, 0);
+    list->scrollTo(index);
+    list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    settle();
+}
+
+int rowOf(const NameList &names, const QString &name)
+{
+    for (qsizetype i = 0; i < names.count(); ++i) {
+        if (names.name(i) == name)
+            return int(i);
+    }
+    throw std::runtime_error("not listed: " + name.toStdString());
+}
+
+// Program and baseline take turns, and swap who goes first each run, so a
+
+void Timings::add(const QString &name, double program, double baseline)
+{
+    if (m_verbose)
+        std::fprintf(stderr, "  %-40s %10.2f ms %10.2f ms\n", qPrintable(name), program, baseline);
+    if (!m_order.contains(name))
+        m_order.append(name);
+    m_program[name].append(program);
+    m_baseline[name].append(baseline);
+}
+
+void Timings::pair(int run, const QString &name, const std::function<void()> &program,
+                   const std::function<void()> &baseline)
+{
+    double p = 0;
+    double b = 0;
+    if (run % 2) {
+        b = timed(baseline);
+        p = timed(program);
+    } else {
+        p = timed(program);
+        b = timed(baseline);
+    }
+    add(name, p, b);
+}
+
+QList<Result> Timings::results(const QString &engine, qsizetype parts, const QMap<QString, QString> &targets) const
+{
+    QList<Result> out;
+    for (const QString &name : m_order) {
+        out.append({engine, parts, name, m_listed.value(name, -1), median(m_program.value(name)),
+                    median(m_baseline.value(name)), targets.value(name)});
+    }
+    return out;
+}
+
+void prepare(const DatabaseTarget &target, const DatabaseTarget &empty, qsizetype parts)
+{
+    using cataloguetool::fillCatalogue;
+    if (target.driver == DatabaseTarget::Driver::PostgreSQL) {
+        // Databases of the bench's own, beside the server's first one.
+        DatabaseTarget first = target;
+        first.database = qEnvironmentVariable("PARTANEX_TEST_PG_DATABASE");
+        std::unique_ptr<Baseline> admin = Baseline::open(first);
+        for (const DatabaseTarget *t : {&target, &empty}) {
+            admin->run(QStringLiteral("DROP DATABASE IF EXISTS ") + t->database);
+            admin->run(QStringLiteral("CREATE DATABASE ") + t->database);
+        }
+    }
+    QElapsedTimer t;
+    t.start();
+    fillCatalogue(AliasConfig::allTo(target), parts, true);
+    fillCatalogue(AliasConfig::allTo(empty), 0, true);
+    std::fprintf(stderr, "  filled in %.1f s\n", msSince(t) / 1000);
+    // Fresh statistics, as a catalogue in use has them.
+    std::unique_ptr<Baseline> base = Baseline::open(target);
+    for (const Category &c : categories())
+        base->run(QStringLiteral("ANALYZE ") + c.table);
+}
+
+Memory probe(const DatabaseTarget &target)
+{
+    QProcess child;
+    const QString where = target.driver == DatabaseTarget::Driver::SQLite
+                              ? QStringLiteral("sqlite:") + target.path
+                              : QStringLiteral("postgresql:") + target.database;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--probe"), where});
+    if (!child.waitForFinished(600000) || child.exitCode() != 0)
+        throw std::runtime_error("memory probe failed: " + child.readAllStandardError().toStdString());
+    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    if (fields.size() != 3)
+        throw std::runtime_error("memory probe said nothing");
+    return {fields[0].toLongLong(), fields[1].toDouble(), fields[2].toDouble()};
+}
+
+double statusKiB(const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toDouble();
+    }
+    return 0;
+}
+
+} // namespace partanex::bench

@@ -1,0 +1,238 @@
+#include "nativeread.h"
+
+#include <QByteArrayList>
+#include <QSqlDriver>
+#include <QSqlQuery>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <vector>
+
+namespace partanex::nativeread {
+
+namespace {
+
+template <typename Handle>
+Handle *nativeHandle(const QSqlDatabase &db, const char *typeName)
+{
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), typeName) != 0)
+        return nullptr;
+    return *static_cast<Handle *const *>(v.constData());
+}
+
+QSqlError sqliteError(sqlite3 *db)
+{
+    return QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db)), QSqlError::StatementError,
+                     QString::number(sqlite3_extended_errcode(db)));
+}
+
+// Binds as Qt's own SQLite driver does: numbers as numbers, the rest as text.
+int bindSqlite(sqlite3_stmt *stmt, int position, const QVariant &value)
+{
+    if (value.isNull())
+        return sqlite3_bind_null(stmt, position);
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(stmt, position, value.toDouble());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        return sqlite3_bind_int64(stmt, position, value.toLongLong());
+    default: {
+        const QString text = value.toString();
+        return sqlite3_bind_text16(stmt, position, text.utf16(), int(text.size() * sizeof(char16_t)),
+                                   SQLITE_TRANSIENT);
+    }
+    }
+}
+
+QSqlError readSqlite(sqlite3 *db, const Statement &s, Names &names)
+{
+    const QByteArray sql = s.sql.toUtf8();
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
+        return sqliteError(db);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> stmt(raw, &sqlite3_finalize);
+    for (int i = 0; i < s.values.size(); ++i) {
+        if (bindSqlite(raw, i + 1, s.values[i]) != SQLITE_OK)
+            return sqliteError(db);
+    }
+    int rc;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        // The text pointer comes first: it may convert the value, which sets its length.
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(raw, 0));
+        names.appendUtf8(text, sqlite3_column_bytes(raw, 0));
+    }
+    if (rc != SQLITE_DONE)
+        return sqliteError(db);
+    return {};
+}
+
+QSqlError postgresError(PGconn *db, const PGresult *result)
+{
+    const char *message = result ? PQresultErrorMessage(result) : PQerrorMessage(db);
+    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const QSqlError::ErrorType type =
+        PQstatus(db) == CONNECTION_OK ? QSqlError::StatementError : QSqlError::ConnectionError;
+    return QSqlError(QString(), QString::fromUtf8(message), type, QString::fromLatin1(state));
+}
+
+// Parameters go as text and the server infers their types from the columns
+// they meet, as with Qt's own driver; numbers keep every digit.
+QByteArray postgresText(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QByteArray::number(value.toDouble(), 'g', 17);
+    default:
+        return value.toString().toUtf8();
+    }
+}
+
+// The statement with its values as text; the server infers their types.
+class PostgresStatement final
+{
+public:
+    explicit PostgresStatement(const Statement &s) : m_sql(numberedPlaceholders(s.sql).toUtf8())
+    {
+        for (const QVariant &v : s.values)
+            m_texts.append(v.isNull() ? QByteArray() : postgresText(v));
+        for (qsizetype i = 0; i < m_texts.size(); ++i)
+            m_values.push_back(s.values[i].isNull() ? nullptr : m_texts[i].constData());
+    }
+    // One result in text form: the rows come over in one exchange, and texts
+    // are UTF-8 already (Qt's driver sets the client encoding).
+    std::unique_ptr<PGresult, void (*)(PGresult *)> run(PGconn *db) const
+    {
+        return {PQexecParams(db, m_sql.constData(), int(m_values.size()), nullptr, m_values.data(), nullptr,
+                             nullptr, 0),
+                &PQclear};
+    }
+
+private:
+    QByteArray m_sql;
+    QByteArrayList m_texts;
+    std::vector<const char *> m_values;
+};
+
+QSqlError readPostgres(PGconn *db, const Statement &s, Names &names)
+{
+    const auto result = PostgresStatement(s).run(db);
+    if (!result || PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+        return postgresError(db, result.get());
+    const int rows = PQntuples(result.get());
+    for (int row = 0; row < rows; ++row)
+        names.appendUtf8(PQgetvalue(result.get(), row, 0), PQgetlength(result.get(), row, 0));
+    return {};
+}
+
+// As Qt's driver types a column: by its type's OID (pg_type.h).
+QMetaType postgresType(Oid type)
+{
+    switch (type) {
+    case 16:   // bool
+        return QMetaType::fromType<bool>();
+    case 20:   // int8
+        return QMetaType::fromType<qlonglong>();
+    case 21:   // int2
+    case 23:   // int4
+        return QMetaType::fromType<int>();
+    case 700:  // float4
+    case 701:  // float8
+    case 1700: // numeric
+        return QMetaType::fromType<double>();
+    default:
+        return QMetaType::fromType<QString>();
+    }
+}
+
+QVariant postgresValue(const PGresult *result, int row, int column)
+{
+    const QMetaType type = postgresType(PQftype(result, column));
+    if (PQgetisnull(result, row, column))
+        return QVariant(type);
+    const QString text = QString::fromUtf8(PQgetvalue(result, row, column), PQgetlength(result, row, column));
+    if (type == QMetaType::fromType<QString>())
+        return text;
+    if (type == QMetaType::fromType<bool>())
+        return text == QLatin1Char('t');
+    QVariant value(text);
+    value.convert(type);
+    return value;
+}
+
+QSqlError readThroughQt(const QSqlDatabase &db, const Statement &s, Names &names)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(s.sql))
+        return q.lastError();
+    for (const QVariant &v : s.values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return q.lastError();
+    while (q.next())
+        names.append(q.value(0).toString());
+    return q.lastError();
+}
+
+} // namespace
+
+QSqlError readNames(const QSqlDatabase &db, const Statement &s, Names &names)
+{
+    if (sqlite3 *handle = nativeHandle<sqlite3>(db, "sqlite3*"))
+        return readSqlite(handle, s, names);
+    if (PGconn *handle = nativeHandle<PGconn>(db, "PGconn*"))
+        return readPostgres(handle, s, names);
+    return readThroughQt(db, s, names);
+}
+
+bool firstValue(const QSqlDatabase &db, const Statement &s, std::optional<QVariant> &value, QSqlError &error)
+{
+    PGconn *handle = nativeHandle<PGconn>(db, "PGconn*");
+    if (!handle)
+        return false;
+    const auto result = PostgresStatement(s).run(handle);
+    if (!result || PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
+        error = postgresError(handle, result.get());
+        return true;
+    }
+    if (PQntuples(result.get()) > 0)
+        value = postgresValue(result.get(), 0, 0);
+    else
+        value.reset();
+    return true;
+}
+
+QString numberedPlaceholders(const QString &sql)
+{
+    QString out;
+    out.reserve(sql.size() + 8);
+    QChar quote;
+    int number = 0;
+    for (const QChar ch : sql) {
+        if (!quote.isNull()) {
+            // A doubled quote closes and reopens, which leaves the state as it was.
+            if (ch == quote)
+                quote = QChar();
+            out.append(ch);
+        } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            quote = ch;
+            out.append(ch);
+        } else if (ch == QLatin1Char('?')) {
+            out.append(QLatin1Char('$') + QString::number(++number));
+        } else {
+            out.append(ch);
+        }
+    }
+    return out;
+}
+
+} // namespace partanex::nativeread

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "namelist.h"
+#include "statements.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QVariant>
+
+#include <optional>
+
+namespace partanex::nativeread {
+
+// Runs a statement that selects one text column and appends every row's
+// value to `names`, straight from the engine's own client library on the
+// connection's native handle: Qt's per-row QVariant costs more than the
+// engine's read itself. Returns the engine's error, or an invalid QSqlError
+// when every row was read; on an error `names` holds only part of the result.
+// Connections of other drivers are read through QSqlQuery.
+QSqlError readNames(const QSqlDatabase &db, const Statement &s, Names &names);
+
+// The first row's first column (nothing when no row comes back) through
+// libpq on a PostgreSQL connection: one exchange with the server where Qt's
+// prepared statement takes three, which a click on a name waits for. Values
+// come typed as Qt's driver types them. Returns false, touching nothing, on
+// connections of other drivers; there Qt's own read is as quick.
+bool firstValue(const QSqlDatabase &db, const Statement &s, std::optional<QVariant> &value, QSqlError &error);
+
+// `?` placeholders become PostgreSQL's numbered ones ($1, $2...); quoted
+// literals and identifiers are left alone.
+QString numberedPlaceholders(const QString &sql);
+
+} // namespace partanex::nativeread
