@@ -4,6 +4,8 @@
 // fixtures are small enough that each answer is known by hand.
 
 #include "appdriver.h"
+#include "numberreader.h"
+#include "substitute.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -211,6 +213,8 @@ private slots:
     void fillsBoundsAndLists();
     void toleranceSetsTheWindow_data();
     void toleranceSetsTheWindow();
+    void windowBoundsReadAsTyped_data();
+    void windowBoundsReadAsTyped();
     void withoutAPartNothingChanges_data();
     void withoutAPartNothingChanges();
 };
@@ -276,6 +280,39 @@ void TestSubstitute::toleranceSetsTheWindow()
     QCOMPARE(f.from(ucc)->text(), from);
     QCOMPARE(f.to(ucc)->text(), to);
     QCOMPARE(f.listed(), listed);
+}
+
+void TestSubstitute::windowBoundsReadAsTyped_data()
+{
+    // A supply voltage and the window's texts in the boxes: what a person
+    // would type, never the arithmetic's last-digit noise.
+    QTest::addColumn<double>("ucc");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("3,3 V ± 10 %") << 3.3 << 10 << "2,97" << "3,63";
+    QTest::newRow("1,8 V ± 33 %") << 1.8 << 33 << "1,206" << "2,394";
+    QTest::newRow("negative supply") << -5.0 << 15 << "-5,75" << "-4,25";
+    QTest::newRow("0 V") << 0.0 << 50 << "0" << "0";
+    QTest::newRow("0 %") << 3.3 << 0 << "3,3" << "3,3";
+}
+
+void TestSubstitute::windowBoundsReadAsTyped()
+{
+    QFETCH(double, ucc);
+    QFETCH(int, percent);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    const Category &oa = category("OA");
+    QVariantList part;
+    for (const Column &col : oa.columns)
+        part << (col.name == "Napajeci_napeti" ? QVariant(ucc) : col.kind == ColumnKind::Number ? QVariant(1.0) : QVariant("a"));
+    const int uccRow = 3;
+    const SubstituteRow row = substituteRows(oa, part, {}, percent).at(uccRow);
+    QVERIFY(row.ticked);
+    QCOMPARE(numberBoxText(row.from), from);
+    QCOMPARE(numberBoxText(row.to), to);
+    QVERIFY(row.from <= ucc && ucc <= row.to);
 }
 
 void TestSubstitute::withoutAPartNothingChanges_data()

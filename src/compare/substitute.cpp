@@ -9,6 +9,18 @@
 
 namespace partanex {
 
+namespace {
+
+// A window bound to twelve significant digits: 3,3 V ± 10 % shows as 2,97,
+// not as the 2,9699999999999998 that the arithmetic gives. Twelve digits are
+// far below any catalogue figure's precision and far above the drift.
+double tidy(double bound)
+{
+    return QString::number(bound, 'g', 12).toDouble();
+}
+
+} // namespace
+
 QList<SubstituteRow> substituteRows(const Category &c, const QVariantList &part, const QVariantList &extremes,
                                     int tolerancePercent)
 {
@@ -36,10 +48,10 @@ QList<SubstituteRow> substituteRows(const Category &c, const QVariantList &part,
             result.append(SubstituteRow{true, smallest, *value});
             break;
         case Better::Neither: {
-            // Multiplied before dividing, so that whole percentages of whole
-            // values give whole bounds: 20 % of 30 is exactly 6.
+            // Rounding must not push the part out of its own window.
             const double margin = std::abs(*value) * tolerancePercent / 100.0;
-            result.append(SubstituteRow{true, *value - margin, *value + margin});
+            result.append(SubstituteRow{true, std::min(tidy(*value - margin), *value),
+                                        std::max(tidy(*value + margin), *value)});
             break;
         }
         }
