@@ -103,20 +103,9 @@ struct Fixture {
     QStringList compare(const Category &c, const QString &name,
                         QMessageBox::StandardButton answer = QMessageBox::Ok) const
     {
-        if (!name.isEmpty())
-            app.select(c, name);
-        BoxRecorder boxes(answer);
-        app.click(c, "btnPorovnat" + c.code);
-        return boxes.texts();
+        return app.clickFor(c, name, "btnPorovnat" + c.code, answer);
     }
 };
-
-void addCodes()
-{
-    QTest::addColumn<QString>("code");
-    for (const Category &c : categories())
-        QTest::newRow(qPrintable(c.code)) << c.code;
-}
 
 } // namespace
 
@@ -129,7 +118,7 @@ private slots:
     void markValues();
     void marksInTheWindow_data();
     void marksInTheWindow();
-    void collectsUpToSixParts_data() { addCodes(); }
+    void collectsUpToSixParts_data() { addRowPerCategory(); }
     void collectsUpToSixParts();
     void anotherCategoryAsks_data();
     void anotherCategoryAsks();

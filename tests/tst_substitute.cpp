@@ -185,22 +185,8 @@ struct Fixture {
     }
     // Selects the part and presses "Náhrada"; returns the texts of the
     // message boxes it showed.
-    QStringList substitute(const QString &name) const
-    {
-        if (!name.isEmpty())
-            app.select(c, name);
-        BoxRecorder boxes;
-        app.click(c, "btnNahrada" + c.code);
-        return boxes.texts();
-    }
+    QStringList substitute(const QString &name) const { return app.clickFor(c, name, "btnNahrada" + c.code); }
 };
-
-void addCodes()
-{
-    QTest::addColumn<QString>("code");
-    for (const Category &c : categories())
-        QTest::newRow(qPrintable(c.code)) << c.code;
-}
 
 } // namespace
 
@@ -209,7 +195,7 @@ class TestSubstitute : public QObject
     Q_OBJECT
 
 private slots:
-    void fillsBoundsAndLists_data() { addCodes(); }
+    void fillsBoundsAndLists_data() { addRowPerCategory(); }
     void fillsBoundsAndLists();
     void toleranceSetsTheWindow_data();
     void toleranceSetsTheWindow();
