@@ -84,10 +84,13 @@ ComparisonWindow::ComparisonWindow(Catalogue &catalogue, QWidget *parent)
     m_table->setWordWrap(true);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->horizontalHeader()->setMinimumSectionSize(110);
+    // A bold heading would read as a mark of its own.
+    m_table->horizontalHeader()->setHighlightSections(false);
+    m_table->verticalHeader()->setHighlightSections(false);
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     auto *legend = new QLabel(QStringLiteral(
         "Tučně zeleně nejlepší hodnota parametru, červeně nejhorší; hodnoty, které se liší nejvýše o 1 %, "
-        "platí za stejné. U napájecího napětí není lepší ani vyšší, ani nižší hodnota. "
+        "platí za stejné. Napájecí napětí se neoznačuje: vyšší ani nižší není lepší. "
         "Hodnota -10 znamená, že údaj není zadán."));
     legend->setObjectName(QStringLiteral("lblLegenda"));
     legend->setWordWrap(true);
