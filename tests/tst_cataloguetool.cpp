@@ -7,6 +7,7 @@
 #include "cataloguetoolrun.h"
 #include "catalogue.h"
 #include "demodata.h"
+#include "generateddocuments.h"
 #include "helptexts.h"
 #include "statements.h"
 #include "testcatalogue.h"
@@ -23,6 +24,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <tuple>
 
 using namespace partanex;
 using namespace partanex::cataloguetool;
@@ -154,6 +156,8 @@ private slots:
 
     void demoDataIsWellFormed();
     void helpTextsCoverEveryColumnAndItem();
+    void helpSaysWhichWayIsBetter_data();
+    void helpSaysWhichWayIsBetter();
 
     void documentsWritesEveryFile();
     void documentsKeepExistingFilesUnlessReplaced();
@@ -588,6 +592,52 @@ void TestCatalogueTool::helpTextsCoverEveryColumnAndItem()
             for (const QString &item : s.items)
                 QVERIFY2(!help::itemMeaning(c, item).isEmpty(), qPrintable(c.code + " " + item));
     }
+}
+
+void TestCatalogueTool::helpSaysWhichWayIsBetter_data()
+{
+    // Every number column of every category, with the direction an engineer
+    // expects of it: a wrong word in the descriptor table shows here.
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("sentence");
+    const QString higher = "Lepší je vyšší hodnota.";
+    const QString lower = "Lepší je nižší hodnota.";
+    const QString neither = "Lepší není vyšší ani nižší hodnota";
+    const QList<std::tuple<const char *, const char *, QString>> expected{
+        {"BT", "Uce max[V]:", higher}, {"BT", "ft[MHz]:", higher}, {"BT", "Ic max[A]:", higher},
+        {"BT", "P tot[W]:", higher}, {"BT", "Beta[-]:", higher},
+        {"UT", "Uds[V]:", higher}, {"UT", "Id[A]:", higher}, {"UT", "Ptot[W]:", higher},
+        {"OA", "Au[dB]:", higher}, {"OA", "GBW[MHz]:", higher}, {"OA", "SR[V/us]:", higher},
+        {"OA", "Ucc[V]:", neither}, {"OA", "Icc[mA]:", lower},
+        {"CFOA", "BW[MHz]:", higher}, {"CFOA", "SR[V/us]:", higher}, {"CFOA", "Ucc[V]:", neither},
+        {"CFOA", "Rin+[kOhm]:", higher}, {"CFOA", "Rin-[Ohm]:", lower},
+        {"TA", "GBW[MHz]:", higher}, {"TA", "Rin[kOhm]:", higher}, {"TA", "Rout[MOhm]:", higher},
+        {"TA", "Iout[mA]:", higher}, {"TA", "Ucc[V]:", neither},
+    };
+    qsizetype numberColumns = 0;
+    for (const Category &c : categories())
+        numberColumns += c.filterRows().size();
+    QCOMPARE(expected.size(), numberColumns);
+    for (const auto &[code, caption, sentence] : expected)
+        QTest::addRow("%s %s", code, caption) << QString(code) << QString(caption) << sentence;
+}
+
+void TestCatalogueTool::helpSaysWhichWayIsBetter()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, caption);
+    QFETCH(QString, sentence);
+    // The help document's parameter table: caption and unit, then the
+    // meaning and the direction.
+    const QList<QPair<QString, QString>> rows = helpParameterRows(category(code));
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [&](const auto &r) { return r.first.startsWith(caption + "\n"); });
+    QVERIFY2(row != rows.end(), qPrintable(caption));
+    const QStringList lines = row->second.split('\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(!lines[0].isEmpty());
+    QVERIFY2(lines[1].startsWith(sentence), qPrintable(lines[1]));
 }
 
 void TestCatalogueTool::documentsWritesEveryFile()

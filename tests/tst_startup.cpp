@@ -392,9 +392,17 @@ void TestStartup::closingForm1EndsTheProgram()
 
 namespace {
 
+// A widget that hands its focus to another (a spin box to its editor) is no
+// stop of its own; Tab stops at the editor instead, which stands for it.
 bool takesTab(const QWidget *w)
 {
-    return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(w->window());
+    return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(w->window()) && !w->focusProxy();
+}
+
+QString stopName(const QWidget *w)
+{
+    const QWidget *owner = w->parentWidget();
+    return owner && owner->focusProxy() == w ? owner->objectName() : w->objectName();
 }
 
 // The names of the widgets Tab visits under `root`, from `first` on, in the
@@ -405,7 +413,7 @@ QStringList tabChain(QWidget *root, QWidget *first)
     QWidget *w = first;
     do {
         if (takesTab(w) && root->isAncestorOf(w))
-            names << w->objectName();
+            names << stopName(w);
         w = w->nextInFocusChain();
     } while (w != first);
     return names;
@@ -417,6 +425,8 @@ QStringList focusable(QWidget *root, const QStringList &expected)
     QStringList names;
     for (const QString &name : expected) {
         auto *w = root->findChild<QWidget *>(name);
+        if (w && w->focusProxy())
+            w = w->focusProxy();
         if (w && takesTab(w))
             names << name;
     }
@@ -433,7 +443,7 @@ void TestStartup::tabFollowsTheLayout()
     windows->form1->show();
     for (const Category &c : categories()) {
         // A tab: each filter row as it reads (From, its tick, To), the
-        // selectors, the list, "Popis:", the description, then the buttons
+        // selectors, the tolerance, the list, "Popis:", the description, then the buttons
         // row by row.
         QWidget *tab = windows->form1->findChild<QWidget *>(QString("TabSheet%1").arg(c.index() + 1));
         QStringList expected;
@@ -442,6 +452,7 @@ void TestStartup::tabFollowsTheLayout()
                      << QString("Edit%1%2").arg(2 * k).arg(c.code);
         for (const Selector &s : c.selectors)
             expected << s.objectName;
+        expected << "spnTolerance" + c.code;
         const QString n = QString::number(c.index() + 1);
         expected << "DBListBox" + n << "CheckBoxPopis" + c.code << "Memo" + n;
         QList<QPushButton *> buttons = tab->findChildren<QPushButton *>();

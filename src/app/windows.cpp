@@ -4,6 +4,7 @@
 #include "catalogue.h"
 #include "categorytab.h"
 #include "changedialog.h"
+#include "comparisonwindow.h"
 #include "errorguard.h"
 #include "mainwindow.h"
 
@@ -24,11 +25,13 @@ std::unique_ptr<Windows> Windows::create(Catalogue &catalogue, const QString &do
         windows->addDialogs.append(new AddDialog(c, catalogue));
     for (const Category &c : categories())
         windows->changeDialogs.append(new ChangeDialog(c, catalogue));
+    windows->comparison = new ComparisonWindow(catalogue);
     // Closing the main window ends the message loop, also while dialogs are
     // open: the dialogs do not count as windows that keep the program
     // running, so closing or hiding one never ends it either.
     for (ComponentDialog *dialog : windows->dialogs())
         dialog->setAttribute(Qt::WA_QuitOnClose, false);
+    windows->comparison->setAttribute(Qt::WA_QuitOnClose, false);
     for (int i = 0; i < categories().size(); ++i) {
         CategoryTab *tab = windows->form1->tab(categories()[i]);
         AddDialog *add = windows->addDialogs[i];
@@ -37,6 +40,7 @@ std::unique_ptr<Windows> Windows::create(Catalogue &catalogue, const QString &do
         QObject::connect(add, &AddDialog::partAdded, tab, &CategoryTab::partAdded);
         QObject::connect(add, &AddDialog::refused, tab, &CategoryTab::clearMemo);
         QObject::connect(tab, &CategoryTab::changeRequested, change, &ChangeDialog::openFor);
+        QObject::connect(tab, &CategoryTab::compareRequested, windows->comparison, &ComparisonWindow::addPart);
     }
     return windows;
 }
@@ -53,6 +57,7 @@ QList<ComponentDialog *> Windows::dialogs() const
 
 Windows::~Windows()
 {
+    delete comparison;
     qDeleteAll(changeDialogs);
     qDeleteAll(addDialogs);
 }

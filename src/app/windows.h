@@ -12,16 +12,18 @@ namespace partanex {
 class AddDialog;
 class Catalogue;
 class ChangeDialog;
+class ComparisonWindow;
 class ComponentDialog;
 class MainWindow;
 
-// The eleven windows of the program, created in their fixed order: Form1
-// (which opens the five tables and fills the five lists), the five add
-// dialogs, then the five change dialogs. The dialogs start hidden.
+// The windows of the program, created in their fixed order: Form1 (which
+// opens the five tables and fills the five lists), the five add dialogs, the
+// five change dialogs, then the comparison. All but Form1 start hidden.
 struct Windows {
     std::unique_ptr<MainWindow> form1;
     QList<AddDialog *> addDialogs;       // owned here, deleted before form1
     QList<ChangeDialog *> changeDialogs;
+    ComparisonWindow *comparison = nullptr;  // frmPorovnani
 
     // Throws when a table cannot be opened or a window cannot be made; an
     // error inside FormCreate is shown and does not stop start-up.

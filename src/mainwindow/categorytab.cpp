@@ -6,6 +6,7 @@
 #include "numberbox.h"
 #include "numberreader.h"
 #include "namelist.h"
+#include "substitute.h"
 #include "updown.h"
 #include "values.h"
 
@@ -22,6 +23,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace partanex {
@@ -93,6 +95,27 @@ QWidget *CategoryTab::buildFilterGroup()
         m_selectors.append(combo);
         ++row;
     }
+
+    // How far "Náhrada" lets a parameter with no better side stray.
+    auto *toleranceCaption = new QLabel(QStringLiteral("Tolerance %:"));
+    m_tolerance = new QSpinBox;
+    m_tolerance->setObjectName(QStringLiteral("spnTolerance") + code);
+    m_tolerance->setRange(0, 100);
+    m_tolerance->setValue(20);
+    QStringList windowed;
+    for (const Column &col : rows) {
+        if (col.better == Better::Neither)
+            windowed.append(QStringLiteral("„%1“").arg(col.symbol()));
+    }
+    m_tolerance->setToolTip(
+        windowed.isEmpty()
+            ? QStringLiteral("Na této kartě má každý parametr lepší stranu; tolerance se při hledání náhrady neuplatní.")
+            : QStringLiteral("Náhrada hledá %1 v rozmezí ± tolik procent kolem hodnoty vybrané součástky.")
+                  .arg(windowed.join(QStringLiteral(", "))));
+    toleranceCaption->setBuddy(m_tolerance);
+    grid->addWidget(toleranceCaption, row, 0);
+    grid->addWidget(m_tolerance, row, 1, 1, 2);
+    ++row;
     grid->setRowStretch(row, 1);
     return group;
 }
@@ -176,6 +199,12 @@ QWidget *CategoryTab::buildButtons()
     grid->addWidget(filterButton, 1, 0);
     grid->addWidget(reloadButton, 1, 1);
     grid->addWidget(datasheet, 1, 2);
+    QPushButton *substitute = button(QStringLiteral("btnNahrada") + code, QStringLiteral("Náhrada"));
+    QPushButton *compare = button(QStringLiteral("btnPorovnat") + code, QStringLiteral("Porovnat"));
+    substitute->setToolTip(QStringLiteral("Vypsat součástky, které mohou vybranou nahradit"));
+    compare->setToolTip(QStringLiteral("Přidat vybranou součástku do porovnání"));
+    grid->addWidget(substitute, 2, 0);
+    grid->addWidget(compare, 2, 1);
     grid->setColumnStretch(3, 1);
 
     connect(add, &QPushButton::clicked, this, &CategoryTab::addRequested);
@@ -184,6 +213,11 @@ QWidget *CategoryTab::buildButtons()
     connect(filterButton, &QPushButton::clicked, this, &CategoryTab::filter);
     connect(reloadButton, &QPushButton::clicked, this, &CategoryTab::reload);
     connect(datasheet, &QPushButton::clicked, this, &CategoryTab::openDatasheet);
+    connect(substitute, &QPushButton::clicked, this, &CategoryTab::findSubstitute);
+    connect(compare, &QPushButton::clicked, this, [this] {
+        if (const std::optional<QString> name = selectedName())
+            emit compareRequested(m_category.code, *name);
+    });
     return box;
 }
 
@@ -312,6 +346,28 @@ void CategoryTab::deleteSelected()
         clearMemo();
         m_catalogue.refreshNames(m_category, statements::defaultList(m_category, subType), *m_names);
     });
+}
+
+void CategoryTab::findSubstitute()
+{
+    const std::optional<QString> name = selectedName();
+    if (!name)
+        return;
+    bool filled = false;
+    guarded(this, [&] {
+        const QList<SubstituteRow> rows = substituteRows(m_catalogue, m_category, *name, m_tolerance->value());
+        for (int i = 0; i < m_rows.size(); ++i) {
+            const SubstituteRow &r = rows.value(i);
+            m_rows[i].ticked->setChecked(r.ticked);
+            if (!r.ticked)
+                continue;
+            m_rows[i].from->setText(numberBoxText(r.from));
+            m_rows[i].to->setText(numberBoxText(r.to));
+        }
+        filled = true;
+    });
+    if (filled)
+        filter();
 }
 
 void CategoryTab::openDatasheet()

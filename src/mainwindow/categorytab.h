@@ -13,6 +13,7 @@ class QLineEdit;
 class QListView;
 class QPlainTextEdit;
 class QPushButton;
+class QSpinBox;
 
 namespace partanex {
 
@@ -54,12 +55,18 @@ public:
     void nameSelected();          // DBListBox1Click ...
     void deleteSelected();        // btnSmazBTClick ...
     void openDatasheet();         // btnZobrazPdfBTClick ...
+    // btnNahradaBT ...: fills the filter rows from the selected part's
+    // values, then runs "Třídit", so that the list shows the parts that can
+    // replace it. Nothing happens without a selected name.
+    void findSubstitute();
 
 signals:
     void addRequested();          // btnPridatBTClick, btnPridejUTClick ...
     // btnZmenitBTClick ...: the change dialog is to open with the name
     // selected now, or with none.
     void changeRequested(const std::optional<QString> &selectedName);
+    // btnPorovnatBT ...: the selected part is to join the comparison.
+    void compareRequested(const QString &categoryCode, const QString &name);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -88,6 +95,7 @@ private:
     NameList *m_names = nullptr;
     QCheckBox *m_showDescription = nullptr;
     QPlainTextEdit *m_memo = nullptr;
+    QSpinBox *m_tolerance = nullptr;
     QPersistentModelIndex m_selectedAtPress;
 };
 

@@ -203,6 +203,23 @@ std::optional<QVariant> Catalogue::firstValue(const Category &c, const Statement
     return q.value(0);
 }
 
+std::optional<QVariantList> Catalogue::firstRow(const Category &c, const Statement &s)
+{
+    QSqlQuery q(database(c));
+    run(c, q, s);
+    if (!q.next()) {
+        if (q.lastError().isValid())
+            fail(c, q.lastError().text());
+        return std::nullopt;
+    }
+    QVariantList row;
+    const int columns = q.record().count();
+    row.reserve(columns);
+    for (int i = 0; i < columns; ++i)
+        row.append(q.value(i));
+    return row;
+}
+
 int Catalogue::execute(const Category &c, const Statement &s)
 {
     QSqlQuery q(database(c));

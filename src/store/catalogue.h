@@ -52,6 +52,8 @@ public:
     void refreshNames(const Category &c, const Statement &s, NameList &list);
     // The first row's first column, or nothing when no row comes back.
     std::optional<QVariant> firstValue(const Category &c, const Statement &s);
+    // The first row's columns, or nothing when no row comes back.
+    std::optional<QVariantList> firstRow(const Category &c, const Statement &s);
     // Runs a modifying statement; returns the number of rows it touched.
     int execute(const Category &c, const Statement &s);
     // Every row as column values in descriptor order.

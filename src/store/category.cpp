@@ -11,11 +11,12 @@ namespace {
 using K = ColumnKind;
 using G = FlagGroup;
 using C = Check;
+using enum Better;
 
 Column name() { return {.name = NameColumn, .kind = K::Name, .caption = u"Název:"_s}; }
-Column number(const QString &column, const QString &caption, int spinStep = 1)
+Column number(const QString &column, const QString &caption, Better better, int spinStep = 1)
 {
-    return {.name = column, .kind = K::Number, .caption = caption, .spinStep = spinStep};
+    return {.name = column, .kind = K::Number, .caption = caption, .spinStep = spinStep, .better = better};
 }
 Column description() { return {.name = DescriptionColumn, .kind = K::Description, .caption = u"Popis:"_s}; }
 Column subType(const QString &column) { return {.name = column, .kind = K::SubType, .caption = u"Typ:"_s}; }
@@ -57,9 +58,12 @@ QList<Category> table()
         {.code = u"BT"_s,
          .table = u"Bipolarni_tranzistory"_s,
          .tabCaption = u"Bipolární tranzistory"_s,
-         .columns = {name(), number(u"Max_napeti_CE"_s, u"Uce max[V]:"_s),
-                     number(u"Tranzitni_kmitocet"_s, u"ft[MHz]:"_s, 10), number(u"Max_proud_kolektorem"_s, u"Ic max[A]:"_s),
-                     number(u"Max_vykonova_ztrata"_s, u"P tot[W]:"_s), number(u"Proudovy_zes_cinitel"_s, u"Beta[-]:"_s, 10),
+         .columns = {name(),
+                     number(u"Max_napeti_CE"_s, u"Uce max[V]:"_s, Higher),
+                     number(u"Tranzitni_kmitocet"_s, u"ft[MHz]:"_s, Higher, 10),
+                     number(u"Max_proud_kolektorem"_s, u"Ic max[A]:"_s, Higher),
+                     number(u"Max_vykonova_ztrata"_s, u"P tot[W]:"_s, Higher),
+                     number(u"Proudovy_zes_cinitel"_s, u"Beta[-]:"_s, Higher, 10),
                      description(), subType(u"Polarita"_s)},
          .selectors = {{.objectName = u"ComboBox1BT"_s, .caption = u"Typ:"_s, .items = {u"NPN"_s, u"PNP"_s},
                         .column = u"Polarita"_s}},
@@ -79,8 +83,11 @@ QList<Category> table()
         {.code = u"UT"_s,
          .table = u"Unipolarni_tranzistory"_s,
          .tabCaption = u"Unipolární tranzistory"_s,
-         .columns = {name(), number(u"Napeti_drain_source"_s, u"Uds[V]:"_s), number(u"Proud_Id"_s, u"Id[A]:"_s, 10),
-                     number(u"Max_vykonova_ztrata"_s, u"Ptot[W]:"_s), description(), subType(u"Typ"_s)},
+         .columns = {name(),
+                     number(u"Napeti_drain_source"_s, u"Uds[V]:"_s, Higher),
+                     number(u"Proud_Id"_s, u"Id[A]:"_s, Higher, 10),
+                     number(u"Max_vykonova_ztrata"_s, u"Ptot[W]:"_s, Higher),
+                     description(), subType(u"Typ"_s)},
          .selectors = {{.objectName = u"ComboBox1UT"_s, .caption = u"Typ:"_s,
                         .items = {u"N-FET"_s, u"P-FET"_s, u"N-MOSFET"_s, u"P-MOSFET"_s}, .column = u"Typ"_s}},
          .noCriteriaStatement = u"SELECT Nazev_soucastky FROM Unipolarni_tranzistory WHERE Napeti_drain_source = 99999999"_s,
@@ -97,11 +104,15 @@ QList<Category> table()
         {.code = u"OA"_s,
          .table = u"Operacni_zesilovace"_s,
          .tabCaption = u"Operační zesilovače"_s,
-         .columns = QList<Column>{name(), number(u"Zesileni"_s, u"Au[dB]:"_s, 10),
-                                  number(u"Sirka_pasma"_s, u"GBW[MHz]:"_s, 10),
-                                  number(u"Rychlost_prebehu"_s, u"SR[V/us]:"_s, 10),
-                                  number(u"Napajeci_napeti"_s, u"Ucc[V]:"_s),
-                                  number(u"Proudovy_odber"_s, u"Icc[mA]:"_s, 10), description(),
+         // A supply voltage is the circuit's, so a substitute must take about
+         // the same one: neither more nor less is better.
+         .columns = QList<Column>{name(),
+                                  number(u"Zesileni"_s, u"Au[dB]:"_s, Higher, 10),
+                                  number(u"Sirka_pasma"_s, u"GBW[MHz]:"_s, Higher, 10),
+                                  number(u"Rychlost_prebehu"_s, u"SR[V/us]:"_s, Higher, 10),
+                                  number(u"Napajeci_napeti"_s, u"Ucc[V]:"_s, Neither),
+                                  number(u"Proudovy_odber"_s, u"Icc[mA]:"_s, Lower, 10),
+                                  description(),
                                   usage(u"High_speed"_s, u"High Speed"_s), usage(u"High_Zin"_s, u"High Zin"_s),
                                   usage(u"Hi_accuracy"_s, u"Hi accuracy"_s), usage(u"Low_noise"_s, u"Low noise"_s),
                                   usage(u"Low_power"_s, u"Low power"_s), usage(u"Other"_s, u"Ostatní"_s)}
@@ -125,10 +136,14 @@ QList<Category> table()
         {.code = u"CFOA"_s,
          .table = u"CFOA"_s,
          .tabCaption = u"CFOA"_s,
-         .columns = QList<Column>{name(), number(u"Sirka_pasma"_s, u"BW[MHz]:"_s, 10),
-                                  number(u"Rychlost_prebehu"_s, u"SR[V/us]:"_s, 10),
-                                  number(u"Napajeci_napeti"_s, u"Ucc[V]:"_s),
-                                  number(u"Rin_neinv"_s, u"Rin+[kOhm]:"_s, 10), number(u"Rin_inv"_s, u"Rin-[Ohm]:"_s),
+         // The inverting input is where the feedback current enters: the
+         // closer it is to a short circuit, the better.
+         .columns = QList<Column>{name(),
+                                  number(u"Sirka_pasma"_s, u"BW[MHz]:"_s, Higher, 10),
+                                  number(u"Rychlost_prebehu"_s, u"SR[V/us]:"_s, Higher, 10),
+                                  number(u"Napajeci_napeti"_s, u"Ucc[V]:"_s, Neither),
+                                  number(u"Rin_neinv"_s, u"Rin+[kOhm]:"_s, Higher, 10),
+                                  number(u"Rin_inv"_s, u"Rin-[Ohm]:"_s, Lower),
                                   description()}
                      + supplyFlags(),
          .selectors = {supplySelector(u"ComboBox1CFOA"_s)},
@@ -145,11 +160,15 @@ QList<Category> table()
         {.code = u"TA"_s,
          .table = u"Transadmitancni_zesilovace"_s,
          .tabCaption = u"OTA"_s,
-         .columns = QList<Column>{name(), number(u"Sirka_pasma"_s, u"GBW[MHz]:"_s, 10),
-                                  number(u"Vstupni_odpor"_s, u"Rin[kOhm]:"_s),
-                                  number(u"Vystupni_odpor"_s, u"Rout[MOhm]:"_s),
-                                  number(u"Vystupni_proud"_s, u"Iout[mA]:"_s),
-                                  number(u"Napajeci_napeti"_s, u"Ucc[V]:"_s), description()}
+         // An OTA's output is a current source: the higher its resistance,
+         // the closer to an ideal one.
+         .columns = QList<Column>{name(),
+                                  number(u"Sirka_pasma"_s, u"GBW[MHz]:"_s, Higher, 10),
+                                  number(u"Vstupni_odpor"_s, u"Rin[kOhm]:"_s, Higher),
+                                  number(u"Vystupni_odpor"_s, u"Rout[MOhm]:"_s, Higher),
+                                  number(u"Vystupni_proud"_s, u"Iout[mA]:"_s, Higher),
+                                  number(u"Napajeci_napeti"_s, u"Ucc[V]:"_s, Neither),
+                                  description()}
                      + supplyFlags(),
          .selectors = {supplySelector(u"ComboBox1TA"_s)},
          .noCriteriaStatement = u"SELECT Nazev_soucastky FROM Transadmitancni_zesilovace WHERE Napajeci_napeti = 0"_s,

@@ -21,12 +21,19 @@ enum class ColumnKind {
 
 enum class FlagGroup { None, Usage, Supply };
 
+// Which way a number column's value is better: the substitute search keeps
+// the better side of a part's value, the comparison marks the best and the
+// worst. Neither: a value fits inside a window around it, as a supply
+// voltage does.
+enum class Better { Neither, Higher, Lower };
+
 struct Column {
     QString name{};        // column name in the table
     ColumnKind kind = ColumnKind::Number;
     QString caption{};     // label shown by the filter rows and the dialogs, e.g. "Uce max[V]:"
     FlagGroup group = FlagGroup::None;
     int spinStep = 1;    // step of the main window's filter spinner (numbers only)
+    Better better = Better::Neither;  // numbers only
 
     // The caption as a message quotes it, without its colon: "Uce max[V]".
     QString label() const;

@@ -136,4 +136,23 @@ Statement allRows(const Category &c)
     return {QStringLiteral("SELECT %1 FROM %2").arg(c.columnNames().join(QStringLiteral(", ")), c.table), {}};
 }
 
+Statement part(const Category &c, const QString &name)
+{
+    return {QStringLiteral("SELECT %1 FROM %2 WHERE Nazev_soucastky = ?")
+                .arg(c.columnNames().join(QStringLiteral(", ")), c.table),
+            {name}};
+}
+
+Statement numberExtremes(const Category &c)
+{
+    // The not-given value is a fixed constant of the program, not input.
+    const QString notGiven = QString::number(NotGivenValue);
+    QStringList aggregates;
+    for (const Column &col : c.filterRows()) {
+        const QString given = QStringLiteral("CASE WHEN %1 <> %2 THEN %1 END").arg(col.name, notGiven);
+        aggregates << QStringLiteral("MIN(%1)").arg(given) << QStringLiteral("MAX(%1)").arg(given);
+    }
+    return {QStringLiteral("SELECT %1 FROM %2").arg(aggregates.join(QStringLiteral(", ")), c.table), {}};
+}
+
 } // namespace partanex::statements

@@ -59,6 +59,12 @@ Statement tableProbe(const Category &c);
 Statement allNames(const Category &c);
 // Every row, every column, for export.
 Statement allRows(const Category &c);
+// Every column of the part of that name, in descriptor order.
+Statement part(const Category &c, const QString &name);
+// Per number column, in filter-row order, the smallest and the largest value
+// in the whole table: MIN, MAX, MIN, MAX, ... The not-given -10 (and NULL)
+// counts as no value; a column without any gives NULL.
+Statement numberExtremes(const Category &c);
 
 } // namespace statements
 } // namespace partanex

@@ -40,4 +40,15 @@ QString parameterBoxText(const QVariant &stored)
     return value == NotGivenValue ? QString() : numberBoxText(value);
 }
 
+std::optional<double> givenNumber(const QVariant &stored)
+{
+    if (!stored.isValid() || stored.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const double value = stored.toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value == NotGivenValue)
+        return std::nullopt;
+    return value;
+}
+
 } // namespace partanex

@@ -23,6 +23,11 @@ std::optional<double> parameterValue(const QString &boxText, const QString &unit
 // anything else (text in a foreign table) as it is.
 QString parameterBoxText(const QVariant &stored);
 
+// A stored number that says something about the part: nothing for a missing
+// value (NULL), the not-given -10 and text that is no number (a foreign
+// table's).
+std::optional<double> givenNumber(const QVariant &stored);
+
 inline QString flagValue(bool ticked) { return ticked ? QStringLiteral("a") : QStringLiteral(" "); }
 inline bool isFlagSet(const QString &stored) { return stored == QStringLiteral("a"); }
 

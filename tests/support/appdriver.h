@@ -135,6 +135,25 @@ struct App {
         const QRect place = view->visualRect(view->model()->index(row, 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, place.center());
     }
+    // Selects the name (unless it is empty: nothing selected) and clicks the
+    // tab's button, answering every box with `answer`; returns what they said.
+    QStringList clickFor(const Category &c, const QString &name, const QString &button,
+                         QMessageBox::StandardButton answer = QMessageBox::Ok) const
+    {
+        if (!name.isEmpty())
+            select(c, name);
+        BoxRecorder boxes(answer);
+        click(c, button);
+        return boxes.texts();
+    }
 };
+
+// A data column "code" with one row per category.
+inline void addRowPerCategory()
+{
+    QTest::addColumn<QString>("code");
+    for (const Category &c : categories())
+        QTest::newRow(qPrintable(c.code)) << c.code;
+}
 
 } // namespace partanex::test

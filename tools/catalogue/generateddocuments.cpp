@@ -78,6 +78,16 @@ void writeDatasheet(const QString &path, const Category &c, const DemoPart &part
     pdf.finish();
 }
 
+QList<QPair<QString, QString>> helpParameterRows(const Category &c)
+{
+    QList<QPair<QString, QString>> parameters;
+    for (const Column &col : c.filterRows()) {
+        parameters.append({col.caption + QStringLiteral("\n") + help::unitName(col.unit()),
+                           help::columnMeaning(c, col) + QStringLiteral("\n") + help::betterText(col)});
+    }
+    return parameters;
+}
+
 void writeHelp(const QString &path, const Category &c)
 {
     PdfDocument pdf(path, QStringLiteral("Popis parametrů: ") + c.helpMenuCaption,
@@ -98,13 +108,7 @@ void writeHelp(const QString &path, const Category &c)
     pdf.heading(QStringLiteral("Parametry a jednotky"));
     pdf.paragraph(QStringLiteral("Každý číselný parametr má na kartě svůj řádek třídění; jednotka stojí v hranatých "
                                  "závorkách za názvem a v téže jednotce se hodnota zapisuje do katalogu."));
-    QList<QPair<QString, QString>> parameters;
-    for (const Column &col : c.filterRows()) {
-        const QString unit = col.unit();
-        parameters.append({col.caption + QStringLiteral("\n") + help::unitName(unit),
-                           help::columnMeaning(c, col)});
-    }
-    pdf.table(parameters);
+    pdf.table(helpParameterRows(c));
 
     pdf.heading(QStringLiteral("Další údaje součástky"));
     QList<QPair<QString, QString>> others;
@@ -146,6 +150,17 @@ void writeHelp(const QString &path, const Category &c)
     pdf.bullet(QStringLiteral("Údaj, který u součástky není zadán, je uložen jako -10. Rozsah, který -10 zahrnuje, "
                               "takovou součástku najde, jinak ji třídění vynechá. Dialog Změnit ukáže -10 jako "
                               "prázdné pole."));
+
+    pdf.heading(QStringLiteral("Náhrada a porovnání"));
+    pdf.bullet(QStringLiteral("Tlačítko „Náhrada“ vyplní řádky třídění podle vybrané součástky a hned třídí: u parametru, "
+                              "u kterého je lepší vyšší hodnota, od hodnoty součástky po největší hodnotu v katalogu, "
+                              "u parametru s lepší nižší hodnotou od nejmenší hodnoty v katalogu po hodnotu součástky, "
+                              "u ostatních v rozmezí „Tolerance %:“ kolem hodnoty. Řádky, jejichž hodnota u součástky "
+                              "není zadána, zůstanou nezaškrtnuté. Seznam pak ukáže součástky zvoleného podtypu, které "
+                              "mohou vybranou nahradit, i ji samu; meze lze upravit a stisknout „Třídit“ znovu."));
+    pdf.bullet(QStringLiteral("Tlačítko „Porovnat“ přidá vybranou součástku do okna porovnání, nejvýše šest součástek "
+                              "jedné kategorie vedle sebe. V každém řádku je nejlepší hodnota zvýrazněna tučně zeleně "
+                              "a nejhorší červeně; hodnoty, které se liší nejvýše o 1 %, platí za stejné."));
 
     pdf.heading(QStringLiteral("Popis a datasheet"));
     pdf.paragraph(QStringLiteral("Je-li zaškrtnuto „Popis:“, zobrazí se po výběru názvu v seznamu popis součástky. "

@@ -186,6 +186,19 @@ QString columnMeaning(const Category &c, const Column &column)
     return lookUp(columnTexts, c.code, column.name);
 }
 
+QString betterText(const Column &column)
+{
+    switch (column.better) {
+    case Better::Higher:
+        return QStringLiteral("Lepší je vyšší hodnota.");
+    case Better::Lower:
+        return QStringLiteral("Lepší je nižší hodnota.");
+    case Better::Neither:
+        break;
+    }
+    return QStringLiteral("Lepší není vyšší ani nižší hodnota: náhrada se hledá v rozmezí tolerance kolem hodnoty.");
+}
+
 QString unitName(const QString &unit)
 {
     return lookUp(unitTexts, {}, unit);

@@ -16,6 +16,9 @@ QString itemMeaning(const Category &c, const QString &item);
 // What a column holds, with typical values; empty when there is no text.
 QString columnMeaning(const Category &c, const Column &column);
 
+// Which way the number column's value is better, one sentence.
+QString betterText(const Column &column);
+
 // "Uce max[V]:" -> "Uce max" and "V".
 // "kOhm" -> "kiloohm (1 kOhm = 1 000 Ohm)"; empty for an unknown unit.
 QString unitName(const QString &unit);

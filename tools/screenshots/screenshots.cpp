@@ -8,9 +8,11 @@
 #include "catalogue.h"
 #include "categorytab.h"
 #include "changedialog.h"
+#include "comparisonwindow.h"
 #include "firststartdialog.h"
 #include "importreportdialog.h"
 #include "mainwindow.h"
+#include "namelist.h"
 #include "program.h"
 #include "transferruns.h"
 #include "windows.h"
@@ -61,17 +63,45 @@ private:
     QString m_folder;
 };
 
-// Selects the tab's first listed name with its description shown, as a user
-// who has just clicked it sees the tab.
-void selectFirst(MainWindow &w, const Category &c)
+// Selects the tab's listed name in that row with its description shown, as
+// a user who has just clicked it sees the tab.
+void selectRow(MainWindow &w, const Category &c, int row)
 {
     CategoryTab *tab = w.tab(c);
     tab->findChild<QCheckBox *>(QStringLiteral("CheckBoxPopis") + c.code)->setChecked(true);
     auto *list = tab->findChild<QListView *>(QStringLiteral("DBListBox%1").arg(c.index() + 1));
-    const QModelIndex first = list->model()->index(0, 0);
-    if (first.isValid()) {
-        list->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect);
+    const QModelIndex index = list->model()->index(row, 0);
+    if (index.isValid()) {
+        list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     }
+}
+
+void selectFirst(MainWindow &w, const Category &c)
+{
+    selectRow(w, c, 0);
+}
+
+// "Náhrada" for the listed part that has the most substitutes, so that the
+// picture shows some: each one tried in turn from a fresh list.
+void substituteWithMostCandidates(MainWindow &w, const Category &c)
+{
+    CategoryTab *tab = w.tab(c);
+    auto *substitute = tab->findChild<QPushButton *>(QStringLiteral("btnNahrada") + c.code);
+    const QStringList names = tab->names().stringList();
+    QString best;
+    qsizetype most = -1;
+    for (const QString &name : names) {
+        tab->reload();
+        selectRow(w, c, int(tab->names().stringList().indexOf(name)));
+        substitute->click();
+        if (tab->names().stringList().size() > most) {
+            most = tab->names().stringList().size();
+            best = name;
+        }
+    }
+    tab->reload();
+    selectRow(w, c, int(tab->names().stringList().indexOf(best)));
+    substitute->click();
 }
 
 // A CSV file with a few good rows and two that cannot go in, for a report
@@ -134,6 +164,22 @@ int takeAll(const QString &folder)
         camera.take(change, QStringLiteral("change-") + c.code);
         change->hide();
     }
+
+    // "Náhrada" on a bipolar transistor: the rows it filled and the
+    // candidates it listed.
+    const Category &bt = category(QStringLiteral("BT"));
+    pages->setCurrentIndex(bt.index());
+    substituteWithMostCandidates(w, bt);
+    camera.take(&w, QStringLiteral("substitute-BT"));
+
+    // Four operational amplifiers side by side, as "Porovnat" collects them.
+    const Category &oa = category(QStringLiteral("OA"));
+    pages->setCurrentIndex(oa.index());
+    for (const QString &name : w.tab(oa)->names().stringList().mid(0, 4))
+        windows->comparison->addPart(oa.code, name);
+    windows->comparison->move(40, 40);
+    camera.take(windows->comparison, QStringLiteral("compare-OA"));
+    windows->comparison->hide();
 
     // The report of an import that met bad rows, from a real run.
     QTemporaryDir temp;

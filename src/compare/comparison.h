@@ -1,0 +1,77 @@
+#pragma once
+
+#include "category.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+namespace partanex {
+
+class Catalogue;
+
+// How a value stands among the values of its parameter.
+enum class Mark { None, Best, Worst };
+
+// Two values count as equal when they differ by at most 1 % of the larger
+// magnitude: catalogue figures are rounded, and a 0.5 % lead is no lead.
+bool nearlyEqual(double a, double b);
+
+// Marks the values of one parameter, one mark per value, in order. By
+// `better`, the best value and every value equal to it are Best, the worst
+// and every value equal to it Worst (Best wins where a value is equal to
+// both). A missing value is never marked. Nothing is marked in a parameter
+// with no better side, or where the best and the worst are equal.
+QList<Mark> markValues(const QList<std::optional<double>> &values, Better better);
+
+// Up to six parts of one category side by side, with what the catalogue held
+// for them at the last refresh. Lives as long as the program runs; nothing of
+// it is kept between runs.
+class Comparison final
+{
+public:
+    static constexpr int MaxParts = 6;
+    enum class Outcome { Added, AlreadyThere, Full, OtherCategory };
+
+    // The category of the parts, or nullptr before the first part.
+    const Category *category() const { return m_category; }
+    bool isEmpty() const { return m_parts.isEmpty(); }
+    int size() const { return int(m_parts.size()); }
+    QStringList names() const;
+
+    // Adds the part at the end. Refuses a part that is there already, a
+    // seventh part, and a part of another category while parts of the
+    // current one are there (the caller asks the user, then restarts).
+    Outcome add(const Category &c, const QString &name);
+    // Drops every part; the next parts are of `c`.
+    void restart(const Category &c);
+    void remove(int part);
+
+    // Reads every part's current values; a part no longer in its table is
+    // deleted(). Throws on a failing statement and then keeps what it had.
+    void refresh(Catalogue &catalogue);
+
+    bool isDeleted(int part) const;
+    // The stored value of a part's filter row `row` (number columns in
+    // order), as the last refresh read it; invalid for a deleted part.
+    QVariant value(int part, int row) const;
+    QString description(int part) const;
+    // The marks of filter row `row`, one per part; deleted parts, NULL and
+    // the not-given -10 take no part.
+    QList<Mark> marks(int row) const;
+
+private:
+    struct Part {
+        QString name;
+        std::optional<QVariantList> stored;  // descriptor order; nothing once deleted
+        bool read = false;                   // false until a refresh has read it
+    };
+
+    const Category *m_category = nullptr;
+    QList<Part> m_parts;
+};
+
+} // namespace partanex
