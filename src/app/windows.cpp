@@ -6,6 +6,7 @@
 #include "changedialog.h"
 #include "errorguard.h"
 #include "mainwindow.h"
+#include "tablewindow.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -38,6 +39,15 @@ std::unique_ptr<Windows> Windows::create(Catalogue &catalogue, const QString &do
         QObject::connect(add, &AddDialog::refused, tab, &CategoryTab::clearMemo);
         QObject::connect(tab, &CategoryTab::changeRequested, change, &ChangeDialog::openFor);
     }
+    for (CategoryTab *tab : windows->form1->tabs()) {
+        auto *table = new TableWindow(tab->category(), catalogue, tab->names(), tab->listedRows());
+        table->setAttribute(Qt::WA_QuitOnClose, false);
+        windows->tableWindows.append(table);
+        QObject::connect(tab, &CategoryTab::tableRequested, table, &TableWindow::showAndRaise);
+        QObject::connect(tab, &CategoryTab::listRefilled, table, &TableWindow::follow);
+        QObject::connect(tab, &CategoryTab::selectedRowChanged, table, &TableWindow::selectListRow);
+        QObject::connect(table, &TableWindow::rowSelected, tab, &CategoryTab::selectRow);
+    }
     return windows;
 }
 
@@ -53,6 +63,7 @@ QList<ComponentDialog *> Windows::dialogs() const
 
 Windows::~Windows()
 {
+    qDeleteAll(tableWindows);
     qDeleteAll(changeDialogs);
     qDeleteAll(addDialogs);
 }

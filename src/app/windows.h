@@ -14,6 +14,7 @@ class Catalogue;
 class ChangeDialog;
 class ComponentDialog;
 class MainWindow;
+class TableWindow;
 
 // The eleven windows of the program, created in their fixed order: Form1
 // (which opens the five tables and fills the five lists), the five add
@@ -22,6 +23,8 @@ struct Windows {
     std::unique_ptr<MainWindow> form1;
     QList<AddDialog *> addDialogs;       // owned here, deleted before form1
     QList<ChangeDialog *> changeDialogs;
+    // After the eleven: each tab's parameter table, hidden until asked for.
+    QList<TableWindow *> tableWindows;     // owned here, deleted before the tabs they follow
 
     // Throws when a table cannot be opened or a window cannot be made; an
     // error inside FormCreate is shown and does not stop start-up.
