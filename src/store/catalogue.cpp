@@ -241,20 +241,7 @@ QList<QVariantList> Catalogue::rowsNamed(const Category &c, const QStringList &n
 {
     if (names.isEmpty())
         return {};
-    QSqlQuery q(database(c));
-    run(c, q, statements::rowsNamed(c, names));
-    QList<QVariantList> result;
-    const int columns = int(c.columns.size());
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row.append(q.value(i));
-        result.append(row);
-    }
-    if (q.lastError().isValid())
-        fail(c, q.lastError().text());
-    return result;
+    return readRows(c, statements::rowsNamed(c, names));
 }
 
 qsizetype Catalogue::rowCount(const Category &c)
@@ -372,8 +359,13 @@ void Catalogue::Transaction::rollback()
 
 QList<QVariantList> Catalogue::rows(const Category &c)
 {
+    return readRows(c, statements::allRows(c));
+}
+
+QList<QVariantList> Catalogue::readRows(const Category &c, const Statement &s)
+{
     QSqlQuery q(database(c));
-    run(c, q, statements::allRows(c));
+    run(c, q, s);
     QList<QVariantList> result;
     const int columns = int(c.columns.size());
     while (q.next()) {

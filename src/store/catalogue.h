@@ -116,6 +116,8 @@ public:
 private:
     QSqlDatabase database(const Category &c);
     void run(const Category &c, QSqlQuery &q, const Statement &s);
+    // Every row of a statement that selects whole rows in descriptor order.
+    QList<QVariantList> readRows(const Category &c, const Statement &s);
     [[noreturn]] void fail(const Category &c, const QString &engineMessage,
                            StoreError::Kind kind = StoreError::Kind::Other, qsizetype row = -1) const;
     [[noreturn]] void failStatement(const Category &c, const QSqlError &error, qsizetype row = -1);

@@ -266,15 +266,22 @@ QVariant postgresValue(const PGresult *result, int row, int column)
     return value;
 }
 
+// Prepares, binds and runs the statement forward-only; false with the
+// query's error when any step fails.
+bool execThroughQt(QSqlQuery &q, const Statement &s)
+{
+    q.setForwardOnly(true);
+    if (!q.prepare(s.sql))
+        return false;
+    for (const QVariant &v : s.values)
+        q.addBindValue(v);
+    return q.exec();
+}
+
 QSqlError readThroughQt(const QSqlDatabase &db, const Statement &s, Names &names)
 {
     QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(s.sql))
-        return q.lastError();
-    for (const QVariant &v : s.values)
-        q.addBindValue(v);
-    if (!q.exec())
+    if (!execThroughQt(q, s))
         return q.lastError();
     while (q.next())
         names.append(q.value(0).toString());
@@ -284,12 +291,7 @@ QSqlError readThroughQt(const QSqlDatabase &db, const Statement &s, Names &names
 QSqlError readColumnThroughQt(const QSqlDatabase &db, const Statement &s, bool numeric, ListedColumn &out)
 {
     QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(s.sql))
-        return q.lastError();
-    for (const QVariant &v : s.values)
-        q.addBindValue(v);
-    if (!q.exec())
+    if (!execThroughQt(q, s))
         return q.lastError();
     while (q.next()) {
         out.names.append(q.value(0).toString());
