@@ -10,7 +10,9 @@
 #include "fillcommand.h"
 #include "mainwindow.h"
 #include "namelist.h"
+#include "parttablemodel.h"
 #include "statements.h"
+#include "tablewindow.h"
 #include "windows.h"
 
 #include <QApplication>
@@ -27,6 +29,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -154,6 +157,53 @@ QList<Result> measure(const QString &engine, const DatabaseTarget &target, const
                [&] { base->readNames(s); });
     }
     t.listed(storeOnly, unseen.count());
+
+    // The parameter table of the whole BT list. Opening it, up to its first
+    // screen drawn, is timed against the list's own refill, "Načíst", in the
+    // same run (not against the C API); then "Načíst" while the table is
+    // shown, and a sort by Uce max, which reads that column for every listed
+    // name, each against the C API reading the same rows.
+    TableWindow *table = program.windows->tableWindows[bt.index()];
+    const QString openTable = QStringLiteral("table window opened, against „Načíst“");
+    targets[openTable] = QStringLiteral("≤ 1.5×");
+    for (int run = 0; run < runs; ++run) {
+        table->hide();
+        settle();
+        const double refill = timed([&] {
+            child<QPushButton>(btTab, QStringLiteral("btnNactiBT"))->click();
+            settle();
+        });
+        const double open = timed([&] {
+            child<QPushButton>(btTab, QStringLiteral("btnTabulkaBT"))->click();
+            settle();
+            table->view()->viewport()->repaint();
+        });
+        t.add(openTable, open, refill);
+        if (btTab->names().count() > 0 && table->model().index(0, 1).data().toString().isEmpty())
+            throw std::runtime_error("the table showed no values");
+    }
+    t.listed(openTable, table->model().rowCount());
+
+    const QString shownRefill = QStringLiteral("„Načíst“ on BT, table shown");
+    targets[shownRefill] = refreshTarget;
+    for (int run = 0; run < runs; ++run) {
+        t.pair(run, shownRefill, [&] { child<QPushButton>(btTab, QStringLiteral("btnNactiBT"))->click(); settle(); },
+               [&] { base->readNames(statements::defaultList(bt, btTab->selection())); });
+    }
+    t.listed(shownRefill, btTab->names().count());
+
+    const QString sortTable = QStringLiteral("table sorted by Uce max");
+    targets[sortTable] = QString();
+    const Statement sortRead = statements::listedColumns(bt, *btTab->listedRows(), {bt.filterRows().first()});
+    for (int run = 0; run < runs; ++run) {
+        const Qt::SortOrder order = run % 2 ? Qt::DescendingOrder : Qt::AscendingOrder;
+        t.pair(run, sortTable, [&] { table->model().sortBy(1, order); settle(); },
+               [&] { base->readNames(sortRead); });
+    }
+    t.listed(sortTable, table->model().rowCount());
+    table->model().sortByList();
+    table->hide();
+    settle();
 
     for (const int rows : {1, 3, 5}) {
         const QString name = QStringLiteral("„Třídit“ on BT, %1 ticked").arg(rows);

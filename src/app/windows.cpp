@@ -7,6 +7,7 @@
 #include "comparisonwindow.h"
 #include "errorguard.h"
 #include "mainwindow.h"
+#include "tablewindow.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -42,6 +43,15 @@ std::unique_ptr<Windows> Windows::create(Catalogue &catalogue, const QString &do
         QObject::connect(tab, &CategoryTab::changeRequested, change, &ChangeDialog::openFor);
         QObject::connect(tab, &CategoryTab::compareRequested, windows->comparison, &ComparisonWindow::addPart);
     }
+    for (CategoryTab *tab : windows->form1->tabs()) {
+        auto *table = new TableWindow(tab->category(), catalogue, tab->names(), tab->listedRows());
+        table->setAttribute(Qt::WA_QuitOnClose, false);
+        windows->tableWindows.append(table);
+        QObject::connect(tab, &CategoryTab::tableRequested, table, &TableWindow::showAndRaise);
+        QObject::connect(tab, &CategoryTab::listRefilled, table, &TableWindow::follow);
+        QObject::connect(tab, &CategoryTab::selectedRowChanged, table, &TableWindow::selectListRow);
+        QObject::connect(table, &TableWindow::rowSelected, tab, &CategoryTab::selectRow);
+    }
     return windows;
 }
 
@@ -57,6 +67,7 @@ QList<ComponentDialog *> Windows::dialogs() const
 
 Windows::~Windows()
 {
+    qDeleteAll(tableWindows);
     delete comparison;
     qDeleteAll(changeDialogs);
     qDeleteAll(addDialogs);

@@ -3,6 +3,7 @@
 #include "catalogue.h"
 #include "documents.h"
 #include "errorguard.h"
+#include "listsummary.h"
 #include "numberbox.h"
 #include "numberreader.h"
 #include "namelist.h"
@@ -38,6 +39,7 @@ CategoryTab::CategoryTab(const Category &category, Catalogue &catalogue, QString
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(columns);
     layout->addWidget(buildButtons());
+    m_summary = new ListSummary(m_category, m_catalogue, m_count, m_captions, this);
 }
 
 QWidget *CategoryTab::buildFilterGroup()
@@ -55,6 +57,8 @@ QWidget *CategoryTab::buildFilterGroup()
         // Made in the order the row reads, which is also the order Tab
         // follows: From, the tick, To.
         auto *caption = new QLabel(col.caption);
+        caption->setObjectName(QStringLiteral("lblParametr%1%2").arg(k).arg(code));
+        m_captions.append(caption);
         auto *from = new QLineEdit(QStringLiteral("0"));
         auto *ticked = new QCheckBox;
         auto *to = new QLineEdit(QStringLiteral("0"));
@@ -137,6 +141,10 @@ QWidget *CategoryTab::buildListColumn()
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setMinimumSize(200, 200);
     layout->addWidget(m_list, 1);
+    // "N z M": names listed, parts in the table.
+    m_count = new QLabel;
+    m_count->setObjectName(QStringLiteral("lblPocet") + m_category.code);
+    layout->addWidget(m_count);
 
     m_showDescription = new QCheckBox(QStringLiteral("Popis:"));
     m_showDescription->setObjectName(QStringLiteral("CheckBoxPopis") + m_category.code);
@@ -155,6 +163,8 @@ QWidget *CategoryTab::buildListColumn()
     // selecting anything. A click on the name that is already selected
     // changes no selection, yet it is a selection all the same.
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &CategoryTab::nameSelected);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { emit selectedRowChanged(selectedIndex()); });
     m_list->viewport()->installEventFilter(this);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
         if (index == m_selectedAtPress && m_list->selectionModel()->isSelected(index))
@@ -199,12 +209,14 @@ QWidget *CategoryTab::buildButtons()
     grid->addWidget(filterButton, 1, 0);
     grid->addWidget(reloadButton, 1, 1);
     grid->addWidget(datasheet, 1, 2);
+    QPushButton *table = button(QStringLiteral("btnTabulka") + code, QStringLiteral("Tabulka"));
+    grid->addWidget(table, 2, 0);
     QPushButton *substitute = button(QStringLiteral("btnNahrada") + code, QStringLiteral("Náhrada"));
     QPushButton *compare = button(QStringLiteral("btnPorovnat") + code, QStringLiteral("Porovnat"));
     substitute->setToolTip(QStringLiteral("Vypsat součástky, které mohou vybranou nahradit"));
     compare->setToolTip(QStringLiteral("Přidat vybranou součástku do porovnání"));
-    grid->addWidget(substitute, 2, 0);
-    grid->addWidget(compare, 2, 1);
+    grid->addWidget(substitute, 3, 0);
+    grid->addWidget(compare, 3, 1);
     grid->setColumnStretch(3, 1);
 
     connect(add, &QPushButton::clicked, this, &CategoryTab::addRequested);
@@ -213,6 +225,7 @@ QWidget *CategoryTab::buildButtons()
     connect(filterButton, &QPushButton::clicked, this, &CategoryTab::filter);
     connect(reloadButton, &QPushButton::clicked, this, &CategoryTab::reload);
     connect(datasheet, &QPushButton::clicked, this, &CategoryTab::openDatasheet);
+    connect(table, &QPushButton::clicked, this, &CategoryTab::tableRequested);
     connect(substitute, &QPushButton::clicked, this, &CategoryTab::findSubstitute);
     connect(compare, &QPushButton::clicked, this, [this] {
         if (const std::optional<QString> name = selectedName())
@@ -231,7 +244,31 @@ statements::Selection CategoryTab::selection() const
 
 void CategoryTab::refreshList()
 {
-    m_catalogue.refreshNames(m_category, statements::defaultList(m_category, selection()), *m_names);
+    refill(statements::defaultRows(m_category, selection()));
+}
+
+void CategoryTab::refill(const ListedRows &rows)
+{
+    m_catalogue.refreshNames(m_category, statements::names(m_category, rows), *m_names);
+    m_listed = rows;
+    emit listRefilled(rows);
+    m_summary->refilled(rows, m_names->count());
+}
+
+QString CategoryTab::rangeText(int filterRow) const
+{
+    return m_summary->rangeText(filterRow);
+}
+
+void CategoryTab::selectRow(int row)
+{
+    if (row < 0 || row >= m_names->count()) {
+        m_list->selectionModel()->clearSelection();
+        return;
+    }
+    const QModelIndex index = m_names->index(row);
+    m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    m_list->scrollTo(index);
 }
 
 void CategoryTab::clearMemo()
@@ -304,7 +341,7 @@ void CategoryTab::filter()
     guarded(this, [this] {
         clearMemo();
         const QList<FilterRange> ranges = tickedRanges();
-        m_catalogue.refreshNames(m_category, statements::filter(m_category, ranges, selection()), *m_names);
+        refill(statements::filterRows(m_category, ranges, selection()));
     });
 }
 
@@ -344,7 +381,7 @@ void CategoryTab::deleteSelected()
         else if (!m_category.refillWhenDeleteDeclined)
             return;
         clearMemo();
-        m_catalogue.refreshNames(m_category, statements::defaultList(m_category, subType), *m_names);
+        refill(statements::defaultRows(m_category, subType));
     });
 }
 

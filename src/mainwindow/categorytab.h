@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListView;
 class QPlainTextEdit;
@@ -18,6 +19,7 @@ class QSpinBox;
 namespace partanex {
 
 class Catalogue;
+class ListSummary;
 class NameList;
 class UpDown;
 
@@ -43,6 +45,16 @@ public:
     int selectedIndex() const;
     // The listed names, for tests and for windows built on the tab's list.
     NameList &names() { return *m_names; }
+    // The rows the list now shows: the condition of its last successful
+    // refill, nothing before the first one.
+    const std::optional<ListedRows> &listedRows() const { return m_listed; }
+    // The tooltip of a filter row's caption, worked out now: the span of the
+    // row's parameter among the names listed.
+    QString rangeText(int filterRow) const;
+
+    // Selects the name in list row `row`, as a click on it does (and so shows
+    // its description); -1 clears the selection.
+    void selectRow(int row);
 
     // After an add dialog stored a part: refreshes the list for the current
     // selection, then empties the description (a failed refresh leaves both).
@@ -65,6 +77,11 @@ signals:
     // btnZmenitBTClick ...: the change dialog is to open with the name
     // selected now, or with none.
     void changeRequested(const std::optional<QString> &selectedName);
+    void tableRequested();        // btnTabulkaBT ...
+    // After every successful refill of the list, with the rows it now shows.
+    void listRefilled(const partanex::ListedRows &rows);
+    // The list's selection moved to row `row`, -1 for none.
+    void selectedRowChanged(int row);
     // btnPorovnatBT ...: the selected part is to join the comparison.
     void compareRequested(const QString &categoryCode, const QString &name);
 
@@ -85,6 +102,9 @@ private:
     QWidget *buildButtons();
     QPushButton *button(const QString &objectName, const QString &caption);
     QList<FilterRange> tickedRanges() const;
+    // Every refill of the list goes through here; a failure leaves the list,
+    // its rows and its count as they were.
+    void refill(const ListedRows &rows);
 
     const Category &m_category;
     Catalogue &m_catalogue;
@@ -97,6 +117,10 @@ private:
     QPlainTextEdit *m_memo = nullptr;
     QSpinBox *m_tolerance = nullptr;
     QPersistentModelIndex m_selectedAtPress;
+    std::optional<ListedRows> m_listed;
+    QList<QLabel *> m_captions;
+    QLabel *m_count = nullptr;
+    ListSummary *m_summary = nullptr;
 };
 
 } // namespace partanex

@@ -13,6 +13,8 @@
 #include <QSqlRecord>
 #include <QUuid>
 
+#include <numeric>
+
 namespace partanex {
 
 Catalogue::Catalogue(AliasConfig config)
@@ -183,6 +185,71 @@ void Catalogue::refreshNames(const Category &c, const Statement &s, NameList &li
     list.replace(std::move(names));
 }
 
+void Catalogue::readColumn(const Category &c, const ListedRows &rows, const Column &column, ListedColumn &out)
+{
+    const QSqlError error = nativeread::readColumn(database(c), statements::listedColumns(c, rows, {column}),
+                                                   column.kind == ColumnKind::Number, out);
+    if (error.isValid())
+        failStatement(c, error);
+}
+
+void Catalogue::forEachListedRow(const Category &c, const ListedRows &rows, const RowSink &row)
+{
+    QSqlQuery q(database(c));
+    // The name comes first, then every column again in descriptor order.
+    run(c, q, statements::listedColumns(c, rows, c.columns));
+    const int columns = int(c.columns.size());
+    QVariantList values(columns);
+    while (q.next()) {
+        for (int i = 0; i < columns; ++i)
+            values[i] = q.value(i + 1);
+        row(values);
+    }
+    if (q.lastError().isValid())
+        fail(c, q.lastError().text());
+}
+
+std::optional<ValueSpan> Catalogue::valueSpan(const Category &c, const ListedRows &rows, const Column &column)
+{
+    QSqlQuery q(database(c));
+    run(c, q, statements::valueSpan(c, rows, column));
+    if (!q.next())
+        fail(c, q.lastError().text());
+    ValueSpan span;
+    span.count = q.value(2).toLongLong();
+    if (span.count == 0)
+        return std::nullopt;
+    span.min = q.value(0).toDouble();
+    span.max = q.value(1).toDouble();
+    q.finish();
+    // The middle value, or the mean of the two middle ones: exact on both
+    // engines, where only PostgreSQL knows percentile_cont.
+    const bool even = span.count % 2 == 0;
+    run(c, q, statements::orderedValues(c, rows, column, even ? span.count / 2 - 1 : span.count / 2, even ? 2 : 1));
+    QList<double> middle;
+    while (q.next())
+        middle.append(q.value(0).toDouble());
+    if (q.lastError().isValid())
+        fail(c, q.lastError().text());
+    if (middle.isEmpty())
+        return span;  // rows removed between the two reads: the span alone
+    span.median = middle.size() == 2 ? std::midpoint(middle[0], middle[1]) : middle[0];
+    return span;
+}
+
+QList<QVariantList> Catalogue::rowsNamed(const Category &c, const QStringList &names)
+{
+    if (names.isEmpty())
+        return {};
+    return readRows(c, statements::rowsNamed(c, names));
+}
+
+qsizetype Catalogue::rowCount(const Category &c)
+{
+    const std::optional<QVariant> count = firstValue(c, statements::rowCount(c));
+    return count ? count->toLongLong() : 0;
+}
+
 std::optional<QVariant> Catalogue::firstValue(const Category &c, const Statement &s)
 {
     const QSqlDatabase db = database(c);
@@ -309,8 +376,13 @@ void Catalogue::Transaction::rollback()
 
 QList<QVariantList> Catalogue::rows(const Category &c)
 {
+    return readRows(c, statements::allRows(c));
+}
+
+QList<QVariantList> Catalogue::readRows(const Category &c, const Statement &s)
+{
     QSqlQuery q(database(c));
-    run(c, q, statements::allRows(c));
+    run(c, q, s);
     QList<QVariantList> result;
     const int columns = int(c.columns.size());
     while (q.next()) {

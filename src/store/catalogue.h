@@ -2,6 +2,7 @@
 
 #include "aliases.h"
 #include "category.h"
+#include "listedvalues.h"
 #include "statements.h"
 #include "storeerror.h"
 
@@ -50,6 +51,23 @@ public:
     // list as it was. Reads through the engine's own client library, the
     // cost of the engine's read and hardly more.
     void refreshNames(const Category &c, const Statement &s, NameList &list);
+    // What windows built on a list read about the rows it shows (`rows`, the
+    // condition of its last refill):
+    // one column of every listed row with its name, in the engine's order;
+    void readColumn(const Category &c, const ListedRows &rows, const Column &column, ListedColumn &out);
+    // every column of every listed row, in descriptor order, one row at a
+    // time in the engine's order;
+    using RowSink = std::function<void(const QVariantList &values)>;
+    void forEachListedRow(const Category &c, const ListedRows &rows, const RowSink &row);
+    // the span and median of a number column, or nothing when no listed row
+    // has a value in it.
+    std::optional<ValueSpan> valueSpan(const Category &c, const ListedRows &rows, const Column &column);
+    // Every column of the rows whose name is one of `names` (a screenful),
+    // in descriptor order; names not stored have no row.
+    QList<QVariantList> rowsNamed(const Category &c, const QStringList &names);
+    // The number of rows in the table.
+    qsizetype rowCount(const Category &c);
+
     // The first row's first column, or nothing when no row comes back.
     std::optional<QVariant> firstValue(const Category &c, const Statement &s);
     // The first row's columns, or nothing when no row comes back.
@@ -100,6 +118,8 @@ public:
 private:
     QSqlDatabase database(const Category &c);
     void run(const Category &c, QSqlQuery &q, const Statement &s);
+    // Every row of a statement that selects whole rows in descriptor order.
+    QList<QVariantList> readRows(const Category &c, const Statement &s);
     [[noreturn]] void fail(const Category &c, const QString &engineMessage,
                            StoreError::Kind kind = StoreError::Kind::Other, qsizetype row = -1) const;
     [[noreturn]] void failStatement(const Category &c, const QSqlError &error, qsizetype row = -1);

@@ -7,6 +7,9 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <charconv>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -52,22 +55,85 @@ int bindSqlite(sqlite3_stmt *stmt, int position, const QVariant &value)
     }
 }
 
-QSqlError readSqlite(sqlite3 *db, const Statement &s, Names &names)
+using SqliteStatement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)>;
+
+// Prepares the statement and binds its values; on failure the statement is
+// empty and `error` says why.
+SqliteStatement prepareSqlite(sqlite3 *db, const Statement &s, QSqlError &error)
 {
     const QByteArray sql = s.sql.toUtf8();
     sqlite3_stmt *raw = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
-        return sqliteError(db);
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> stmt(raw, &sqlite3_finalize);
-    for (int i = 0; i < s.values.size(); ++i) {
-        if (bindSqlite(raw, i + 1, s.values[i]) != SQLITE_OK)
-            return sqliteError(db);
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK) {
+        error = sqliteError(db);
+        return {nullptr, &sqlite3_finalize};
     }
+    SqliteStatement stmt(raw, &sqlite3_finalize);
+    for (int i = 0; i < s.values.size(); ++i) {
+        if (bindSqlite(raw, i + 1, s.values[i]) != SQLITE_OK) {
+            error = sqliteError(db);
+            return {nullptr, &sqlite3_finalize};
+        }
+    }
+    return stmt;
+}
+
+// The text pointer comes first: it may convert the value, which sets its length.
+void appendSqliteText(sqlite3_stmt *stmt, int column, Names &names)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+    names.appendUtf8(text, sqlite3_column_bytes(stmt, column));
+}
+
+QSqlError readSqlite(sqlite3 *db, const Statement &s, Names &names)
+{
+    QSqlError error;
+    const SqliteStatement stmt = prepareSqlite(db, s, error);
+    if (!stmt)
+        return error;
     int rc;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-        // The text pointer comes first: it may convert the value, which sets its length.
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(raw, 0));
-        names.appendUtf8(text, sqlite3_column_bytes(raw, 0));
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
+        appendSqliteText(stmt.get(), 0, names);
+    if (rc != SQLITE_DONE)
+        return sqliteError(db);
+    return {};
+}
+
+constexpr double Missing = std::numeric_limits<double>::quiet_NaN();
+
+double sqliteNumber(sqlite3_stmt *stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, column);
+    default:
+        return Missing;
+    }
+}
+
+QString sqliteText(sqlite3_stmt *stmt, int column)
+{
+    if (sqlite3_column_type(stmt, column) == SQLITE_NULL)
+        return {};
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+    const QString value = QString::fromUtf8(text, sqlite3_column_bytes(stmt, column));
+    // An empty text is a value, unlike NULL.
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
+QSqlError readSqliteColumn(sqlite3 *db, const Statement &s, bool numeric, ListedColumn &out)
+{
+    QSqlError error;
+    const SqliteStatement stmt = prepareSqlite(db, s, error);
+    if (!stmt)
+        return error;
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        appendSqliteText(stmt.get(), 0, out.names);
+        if (numeric)
+            out.numbers.push_back(sqliteNumber(stmt.get(), 1));
+        else
+            out.texts.append(sqliteText(stmt.get(), 1));
     }
     if (rc != SQLITE_DONE)
         return sqliteError(db);
@@ -133,6 +199,38 @@ QSqlError readPostgres(PGconn *db, const Statement &s, Names &names)
     return {};
 }
 
+double postgresNumber(const PGresult *result, int row, int column)
+{
+    if (PQgetisnull(result, row, column))
+        return Missing;
+    const char *text = PQgetvalue(result, row, column);
+    double value = Missing;
+    // PostgreSQL writes numbers in the C form whatever the client's locale.
+    const auto [end, ec] = std::from_chars(text, text + PQgetlength(result, row, column), value);
+    return ec == std::errc() ? value : Missing;
+}
+
+QSqlError readPostgresColumn(PGconn *db, const Statement &s, bool numeric, ListedColumn &out)
+{
+    const auto result = PostgresStatement(s).run(db);
+    if (!result || PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+        return postgresError(db, result.get());
+    const int rows = PQntuples(result.get());
+    out.numbers.reserve(out.numbers.size() + size_t(rows));
+    for (int row = 0; row < rows; ++row) {
+        out.names.appendUtf8(PQgetvalue(result.get(), row, 0), PQgetlength(result.get(), row, 0));
+        if (numeric) {
+            out.numbers.push_back(postgresNumber(result.get(), row, 1));
+        } else if (PQgetisnull(result.get(), row, 1)) {
+            out.texts.append(QString());
+        } else {
+            const QString value = QString::fromUtf8(PQgetvalue(result.get(), row, 1), PQgetlength(result.get(), row, 1));
+            out.texts.append(value.isNull() ? QStringLiteral("") : value);
+        }
+    }
+    return {};
+}
+
 // As Qt's driver types a column: by its type's OID (pg_type.h).
 QMetaType postgresType(Oid type)
 {
@@ -168,22 +266,57 @@ QVariant postgresValue(const PGresult *result, int row, int column)
     return value;
 }
 
+// Prepares, binds and runs the statement forward-only; false with the
+// query's error when any step fails.
+bool execThroughQt(QSqlQuery &q, const Statement &s)
+{
+    q.setForwardOnly(true);
+    if (!q.prepare(s.sql))
+        return false;
+    for (const QVariant &v : s.values)
+        q.addBindValue(v);
+    return q.exec();
+}
+
 QSqlError readThroughQt(const QSqlDatabase &db, const Statement &s, Names &names)
 {
     QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(s.sql))
-        return q.lastError();
-    for (const QVariant &v : s.values)
-        q.addBindValue(v);
-    if (!q.exec())
+    if (!execThroughQt(q, s))
         return q.lastError();
     while (q.next())
         names.append(q.value(0).toString());
     return q.lastError();
 }
 
+QSqlError readColumnThroughQt(const QSqlDatabase &db, const Statement &s, bool numeric, ListedColumn &out)
+{
+    QSqlQuery q(db);
+    if (!execThroughQt(q, s))
+        return q.lastError();
+    while (q.next()) {
+        out.names.append(q.value(0).toString());
+        const QVariant v = q.value(1);
+        if (numeric) {
+            bool ok = false;
+            const double number = v.toDouble(&ok);
+            out.numbers.push_back(!v.isNull() && ok ? number : Missing);
+        } else {
+            out.texts.append(v.isNull() ? QString() : v.toString());
+        }
+    }
+    return q.lastError();
+}
+
 } // namespace
+
+QSqlError readColumn(const QSqlDatabase &db, const Statement &s, bool numeric, ListedColumn &out)
+{
+    if (sqlite3 *handle = nativeHandle<sqlite3>(db, "sqlite3*"))
+        return readSqliteColumn(handle, s, numeric, out);
+    if (PGconn *handle = nativeHandle<PGconn>(db, "PGconn*"))
+        return readPostgresColumn(handle, s, numeric, out);
+    return readColumnThroughQt(db, s, numeric, out);
+}
 
 QSqlError readNames(const QSqlDatabase &db, const Statement &s, Names &names)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "listedvalues.h"
 #include "namelist.h"
 #include "statements.h"
 
@@ -18,6 +19,12 @@ namespace partanex::nativeread {
 // when every row was read; on an error `names` holds only part of the result.
 // Connections of other drivers are read through QSqlQuery.
 QSqlError readNames(const QSqlDatabase &db, const Statement &s, Names &names);
+
+// Runs a statement that selects a name and one value per row and appends
+// both to `out`: the value to out.numbers when `numeric` (NaN for NULL or
+// text that is no number), else to out.texts. Read like readNames(), and with
+// the same error contract.
+QSqlError readColumn(const QSqlDatabase &db, const Statement &s, bool numeric, ListedColumn &out);
 
 // The first row's first column (nothing when no row comes back) through
 // libpq on a PostgreSQL connection: one exchange with the server where Qt's

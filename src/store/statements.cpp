@@ -57,13 +57,29 @@ QString subTypeCondition(const Category &c, const Selection &selection)
 
 Statement defaultList(const Category &c, const Selection &selection)
 {
-    return {selectNames(c) + QStringLiteral(" WHERE ") + subTypeCondition(c, selection), {}};
+    return names(c, defaultRows(c, selection));
+}
+
+ListedRows defaultRows(const Category &c, const Selection &selection)
+{
+    return {subTypeCondition(c, selection), {}};
 }
 
 Statement filter(const Category &c, const QList<FilterRange> &ticked, const Selection &selection)
 {
-    if (ticked.isEmpty())
-        return {c.noCriteriaStatement, {}};
+    return names(c, filterRows(c, ticked, selection));
+}
+
+ListedRows filterRows(const Category &c, const QList<FilterRange> &ticked, const Selection &selection)
+{
+    if (ticked.isEmpty()) {
+        // The no-criteria statement is given whole; its condition is what
+        // follows the list statement's fixed head.
+        const QString head = selectNames(c) + QStringLiteral(" WHERE ");
+        if (!c.noCriteriaStatement.startsWith(head))
+            throw StoreError(QStringLiteral("Příkaz bez kritérií tabulky %1 nevybírá názvy součástek.").arg(c.table));
+        return {c.noCriteriaStatement.mid(head.size()), {}};
+    }
     const QList<Column> rows = c.filterRows();
     QStringList conditions;
     QVariantList values;
@@ -73,7 +89,53 @@ Statement filter(const Category &c, const QList<FilterRange> &ticked, const Sele
         values << r.from << r.to;
     }
     conditions.append(subTypeCondition(c, selection));
-    return {selectNames(c) + QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")), values};
+    return {conditions.join(QStringLiteral(" AND ")), values};
+}
+
+Statement names(const Category &c, const ListedRows &rows)
+{
+    return {selectNames(c) + QStringLiteral(" WHERE ") + rows.condition, rows.values};
+}
+
+Statement listedColumns(const Category &c, const ListedRows &rows, const QList<Column> &columns)
+{
+    QStringList selected{NameColumn};
+    for (const Column &col : columns)
+        selected.append(col.name);
+    return {QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(selected.join(QStringLiteral(", ")), c.table, rows.condition),
+            rows.values};
+}
+
+Statement valueSpan(const Category &c, const ListedRows &rows, const Column &column)
+{
+    return {QStringLiteral("SELECT min(%1), max(%1), count(%1) FROM %2 WHERE %3").arg(column.name, c.table, rows.condition),
+            rows.values};
+}
+
+Statement orderedValues(const Category &c, const ListedRows &rows, const Column &column, qsizetype offset,
+                        qsizetype count)
+{
+    QVariantList values = rows.values;
+    values << qlonglong(count) << qlonglong(offset);
+    return {QStringLiteral("SELECT %1 FROM %2 WHERE (%3) AND %1 IS NOT NULL ORDER BY %1 LIMIT ? OFFSET ?")
+                .arg(column.name, c.table, rows.condition),
+            values};
+}
+
+Statement rowsNamed(const Category &c, const QStringList &names)
+{
+    QVariantList values;
+    values.reserve(names.size());
+    for (const QString &n : names)
+        values.append(n);
+    return {QStringLiteral("SELECT %1 FROM %2 WHERE Nazev_soucastky IN (%3)")
+                .arg(c.columnNames().join(QStringLiteral(", ")), c.table, placeholders(names.size())),
+            values};
+}
+
+Statement rowCount(const Category &c)
+{
+    return {QStringLiteral("SELECT count(*) FROM %1").arg(c.table), {}};
 }
 
 Statement description(const Category &c, const QString &name)

@@ -16,6 +16,15 @@ struct Statement {
     QVariantList values;
 };
 
+// The rows a list shows: the condition of the statement that listed them and
+// the values bound to it. The same condition selects other columns of exactly
+// those rows, so a window built on a list reads what the list holds without
+// knowing how the list was made.
+struct ListedRows {
+    QString condition;
+    QVariantList values;
+};
+
 // One ticked filter row: the index into Category::filterRows() and its
 // inclusive bounds.
 struct FilterRange {
@@ -38,10 +47,30 @@ QString subTypeCondition(const Category &c, const Selection &selection);
 
 // SELECT Nazev_soucastky FROM <table> WHERE <sub-type condition>
 Statement defaultList(const Category &c, const Selection &selection);
+ListedRows defaultRows(const Category &c, const Selection &selection);
 
 // The parameter filter: the ticked rows in row order, then the sub-type
 // condition; with no ticked row, the category's no-criteria statement.
 Statement filter(const Category &c, const QList<FilterRange> &ticked, const Selection &selection);
+ListedRows filterRows(const Category &c, const QList<FilterRange> &ticked, const Selection &selection);
+
+// SELECT Nazev_soucastky FROM <table> WHERE <condition>: the list statement
+// of those rows.
+Statement names(const Category &c, const ListedRows &rows);
+// The name and the given columns of the listed rows.
+Statement listedColumns(const Category &c, const ListedRows &rows, const QList<Column> &columns);
+// The smallest and largest value and the number of values (NULL left out)
+// of a column among the listed rows.
+Statement valueSpan(const Category &c, const ListedRows &rows, const Column &column);
+// The listed rows' values of a column without NULL, in ascending order, from
+// position `offset` (from 0), at most `count` of them.
+Statement orderedValues(const Category &c, const ListedRows &rows, const Column &column, qsizetype offset,
+                        qsizetype count);
+// Every column of the rows whose name is one of `names`, through the name's
+// index.
+Statement rowsNamed(const Category &c, const QStringList &names);
+// The number of rows in the table.
+Statement rowCount(const Category &c);
 
 Statement description(const Category &c, const QString &name);
 Statement storedName(const Category &c, const QString &name);

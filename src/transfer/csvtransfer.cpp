@@ -87,30 +87,37 @@ QString fileName(const Category &c)
     return c.table + QStringLiteral(".csv");
 }
 
-int exportCategory(Catalogue &catalogue, const Category &c, const QString &path, const csv::Dialect &dialect)
+namespace {
+
+QString headerLine(const Category &c, const csv::Dialect &dialect)
 {
-    const QList<QVariantList> rows = catalogue.rows(c);
-    const QString lineEnd = QStringLiteral("\r\n");
     QStringList header;
     for (const Column &col : c.columns)
         header.append(csv::field(col.name, false, dialect.separator));
-    QString text = header.join(dialect.separator) + lineEnd;
-    for (const QVariantList &row : rows) {
-        QStringList fields;
-        for (int i = 0; i < c.columns.size(); ++i) {
-            const QVariant &v = row.value(i);
-            const bool missing = !v.isValid() || v.isNull();
-            if (c.columns[i].kind == ColumnKind::Number && !missing) {
-                bool ok = false;
-                const double number = v.toDouble(&ok);
-                fields.append(ok ? csv::number(number, dialect) : csv::field(v.toString(), false, dialect.separator));
-            } else {
-                fields.append(csv::field(missing ? QString() : v.toString(), missing, dialect.separator));
-            }
-        }
-        text += fields.join(dialect.separator) + lineEnd;
-    }
+    return header.join(dialect.separator);
+}
 
+QString rowLine(const Category &c, const QVariantList &row, const csv::Dialect &dialect)
+{
+    QStringList fields;
+    for (int i = 0; i < c.columns.size(); ++i) {
+        const QVariant &v = row.value(i);
+        const bool missing = !v.isValid() || v.isNull();
+        if (c.columns[i].kind == ColumnKind::Number && !missing) {
+            bool ok = false;
+            const double number = v.toDouble(&ok);
+            fields.append(ok ? csv::number(number, dialect) : csv::field(v.toString(), false, dialect.separator));
+        } else {
+            fields.append(csv::field(missing ? QString() : v.toString(), missing, dialect.separator));
+        }
+    }
+    return fields.join(dialect.separator);
+}
+
+// Encodes the whole text as the dialect says and writes it; the file appears
+// only once it is complete.
+void writeText(const Category &c, const QString &text, const QString &path, const csv::Dialect &dialect)
+{
     QByteArray bytes;
     if (dialect.codePage != 0) {
         qsizetype bad = 0;
@@ -133,7 +140,48 @@ int exportCategory(Catalogue &catalogue, const Category &c, const QString &path,
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw TransferError(QStringLiteral("Soubor „%1“ nelze zapsat: %2").arg(shownPath(path), file.errorString()));
+}
+
+const QString LineEnd = QStringLiteral("\r\n");
+
+} // namespace
+
+int exportCategory(Catalogue &catalogue, const Category &c, const QString &path, const csv::Dialect &dialect)
+{
+    const QList<QVariantList> rows = catalogue.rows(c);
+    QString text = headerLine(c, dialect) + LineEnd;
+    for (const QVariantList &row : rows)
+        text += rowLine(c, row, dialect) + LineEnd;
+    writeText(c, text, path, dialect);
     return int(rows.size());
+}
+
+int exportListed(Catalogue &catalogue, const Category &c, const ListedRows &rows, const NameList &list,
+                 const std::vector<int> &order, const QString &path, const csv::Dialect &dialect)
+{
+    // Each row becomes its line as it is read, in the engine's order; the
+    // lines then go out in the order asked for.
+    Names read;
+    QStringList lines;
+    const int nameIndex = c.nameIndex();
+    if (!order.empty()) {
+        catalogue.forEachListedRow(c, rows, [&](const QVariantList &row) {
+            read.append(row.value(nameIndex).toString());
+            lines.append(rowLine(c, row, dialect));
+        });
+    }
+    const std::vector<qsizetype> at = positionsInList(list, read);
+    QString text = headerLine(c, dialect) + LineEnd;
+    int written = 0;
+    for (const int listRow : order) {
+        const qsizetype line = at.at(size_t(listRow));
+        if (line < 0)
+            continue;
+        text += lines[line] + LineEnd;
+        ++written;
+    }
+    writeText(c, text, path, dialect);
+    return written;
 }
 
 IncomingTable readCategory(const Category &c, const QString &path, const csv::Dialect &dialect,

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace partanex::csvtransfer {
 
 // The file of one category in an export folder: "<table>.csv".
@@ -15,6 +17,13 @@ QString fileName(const Category &c);
 // descriptor's column names. The file appears only once it is complete.
 // Returns the number of rows written; throws TransferError or StoreError.
 int exportCategory(Catalogue &catalogue, const Category &c, const QString &path, const csv::Dialect &dialect);
+
+// The same form for the rows a list shows (`rows`, its names `list`): a line
+// for each list row in `order`, in that order. A name no longer stored has no
+// line; with no row to write nothing is read. Returns the number of rows
+// written.
+int exportListed(Catalogue &catalogue, const Category &c, const ListedRows &rows, const NameList &list,
+                 const std::vector<int> &order, const QString &path, const csv::Dialect &dialect);
 
 // Reads a file written by exportCategory (or saved by a spreadsheet in the
 // same form). A broken file throws TransferError; rows that cannot go in are

@@ -14,6 +14,7 @@
 #include "mainwindow.h"
 #include "namelist.h"
 #include "program.h"
+#include "tablewindow.h"
 #include "transferruns.h"
 #include "windows.h"
 
@@ -27,6 +28,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -55,6 +57,23 @@ public:
         settle();
         const QString path = QDir(m_folder).filePath(name + QStringLiteral(".png"));
         if (!window->grab().save(path))
+            throw std::runtime_error((QStringLiteral("Nelze zapsat ") + path).toStdString());
+        QTextStream(stdout) << path << Qt::endl;
+    }
+
+    // Several windows together, as the screen shows them.
+    void takeScreen(const QList<QWidget *> &windows, const QString &name)
+    {
+        QRect area;
+        for (QWidget *w : windows) {
+            w->raise();
+            area |= w->frameGeometry();
+        }
+        settle();
+        const QString path = QDir(m_folder).filePath(name + QStringLiteral(".png"));
+        const QPixmap shot =
+            QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+        if (!shot.save(path))
             throw std::runtime_error((QStringLiteral("Nelze zapsat ") + path).toStdString());
         QTextStream(stdout) << path << Qt::endl;
     }
@@ -152,6 +171,22 @@ int takeAll(const QString &folder)
         pages->setCurrentIndex(c.index());
         selectFirst(w, c);
         camera.take(&w, QStringLiteral("main-") + c.code);
+    }
+    {
+        // The bipolar transistors' tab with its table below it, sorted by
+        // Uce max from the highest, the first name selected in both.
+        const Category &bt = categories().first();
+        pages->setCurrentIndex(bt.index());
+        selectFirst(w, bt);
+        TableWindow *table = windows->tableWindows[bt.index()];
+        w.tab(bt)->findChild<QPushButton *>(QStringLiteral("btnTabulka") + bt.code)->click();
+        // Wide enough for every column, the description's included.
+        table->resize(1180, 330);
+        table->move(w.frameGeometry().left(), w.frameGeometry().bottom() + 12);
+        table->headerClicked(1);
+        table->headerClicked(1);
+        camera.takeScreen({&w, table}, QStringLiteral("table-BT"));
+        table->hide();
     }
     for (const Category &c : categories()) {
         pages->setCurrentIndex(c.index());

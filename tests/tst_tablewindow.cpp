@@ -1,0 +1,571 @@
+// The parameter table of each tab (frmTabulka<code>), the count under each
+// list (lblPocet<code>) and the range tooltips of the filter captions, driven
+// through the program's real windows on a real catalogue.
+
+#include "appdriver.h"
+#include "cataloguetransfer.h"
+#include "codepages.h"
+#include "csvtransfer.h"
+#include "listsummary.h"
+#include "modals.h"
+#include "parttablemodel.h"
+#include "schema.h"
+#include "tablewindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolTip>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace partanex;
+using namespace partanex::test;
+
+namespace {
+
+// Per tab: the flags or sub-type of the initial selection, one the initial
+// selection leaves out, and the selector change that leads to it.
+struct TabCase {
+    QString code;
+    QStringList current;
+    QStringList other;
+    QString otherSelector;
+    int otherIndex;
+};
+
+const QList<TabCase> &tabCases()
+{
+    static const QList<TabCase> cases{
+        {"BT", {"NPN"}, {"PNP"}, "ComboBox1BT", 1},
+        {"UT", {"N-FET"}, {"P-MOSFET"}, "ComboBox1UT", 3},
+        {"OA", {"High_Zin", "Sym"}, {"High_Zin", "Nesym"}, "ComboBox2OA", 1},
+        {"CFOA", {"Sym"}, {"Nesym"}, "ComboBox1CFOA", 1},
+        {"TA", {"Sym"}, {"Nesym"}, "ComboBox1TA", 1},
+    };
+    return cases;
+}
+
+const TabCase &tabCase(const QString &code)
+{
+    for (const TabCase &t : tabCases())
+        if (t.code == code)
+            return t;
+    qFatal("no tab %s", qPrintable(code));
+}
+
+void addTabRows()
+{
+    QTest::addColumn<QString>("code");
+    for (const TabCase &t : tabCases())
+        QTest::newRow(qPrintable(t.code)) << t.code;
+}
+
+// A part of sub-type `subType` with the given numbers in column order; a NaN
+// stays without a value (NULL), the columns not given are 1.
+void addPart(TestCatalogue &db, const Category &c, const QString &name, const QStringList &subType,
+             const QList<double> &numbers = {}, const QString &description = {})
+{
+    QVariantMap values{{NameColumn, name}, {DescriptionColumn, description}};
+    const QList<Column> columns = c.filterRows();
+    for (int i = 0; i < columns.size(); ++i) {
+        const double v = i < numbers.size() ? numbers[i] : 1.0;
+        if (!std::isnan(v))
+            values.insert(columns[i].name, v);
+    }
+    if (const Column *sub = c.subTypeColumn())
+        values.insert(sub->name, subType.value(0));
+    else
+        for (const QString &flag : subType)
+            values.insert(flag, "a");
+    db.add(c, values);
+}
+
+constexpr double Null = std::numeric_limits<double>::quiet_NaN();
+
+// The program with one tab in view and its table window.
+struct Fixture {
+    App app;
+    const Category &c;
+    const TabCase &tc;
+
+    explicit Fixture(const QString &code) : c(category(code)), tc(tabCase(code)) {}
+
+    void part(const QString &name, QList<double> numbers = {}, const QString &description = {}, bool other = false)
+    {
+        addPart(app.db, c, name, other ? tc.other : tc.current, numbers, description);
+    }
+    void start()
+    {
+        app.start();
+        app.showTab(c);
+    }
+    CategoryTab *tab() const { return app.tab(c); }
+    TableWindow *table() const { return app.windows->tableWindows[c.index()]; }
+    PartTableModel &model() const { return table()->model(); }
+    QTableView *view() const { return child<QTableView>(table(), "tblParametry" + c.code); }
+    QLabel *count() const { return child<QLabel>(tab(), "lblPocet" + c.code); }
+    QLabel *caption(int row) const { return child<QLabel>(tab(), QString("lblParametr%1%2").arg(row + 1).arg(c.code)); }
+
+    // "Tabulka", as a user clicks it.
+    void openTable() const
+    {
+        app.click(c, "btnTabulka" + c.code);
+        QVERIFY(QTest::qWaitForWindowExposed(table()));
+    }
+    // The table column that shows the category's column `name`.
+    int columnOf(const QString &name) const
+    {
+        for (int i = 0; i < model().columnCount(); ++i)
+            if (model().column(i).name == name)
+                return i;
+        qFatal("no column %s", qPrintable(name));
+    }
+    int firstNumberColumn() const { return columnOf(c.filterRows().first().name); }
+    QStringList shown(int column, int role = Qt::DisplayRole) const
+    {
+        QStringList texts;
+        for (int r = 0; r < model().rowCount(); ++r)
+            texts << model().index(r, column).data(role).toString();
+        return texts;
+    }
+    QStringList tableNames() const { return shown(0); }
+    void clickHeader(int column) const
+    {
+        view()->scrollTo(model().index(0, column));
+        QHeaderView *h = view()->horizontalHeader();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
+    }
+    void clickRow(int row) const
+    {
+        const QModelIndex index = model().index(row, 0);
+        view()->scrollTo(index);
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, view()->visualRect(index).center());
+    }
+    QString selectedInTable() const
+    {
+        const QModelIndexList rows = view()->selectionModel()->selectedRows();
+        return rows.isEmpty() ? QString() : rows.first().data().toString();
+    }
+    QString selectedInList() const
+    {
+        const std::optional<QString> name = tab()->selectedName();
+        return name.value_or(QString());
+    }
+    void filterRow(int row, const QString &lo, const QString &hi) const
+    {
+        child<QCheckBox>(tab(), QString("CheckBox%1%2").arg(row + 1).arg(c.code))->setChecked(true);
+        child<QLineEdit>(tab(), QString("Edit%1%2").arg(2 * row + 1).arg(c.code))->setText(lo);
+        child<QLineEdit>(tab(), QString("Edit%1%2").arg(2 * row + 2).arg(c.code))->setText(hi);
+        app.click(c, "btnTridit" + c.code);
+    }
+    // The tooltip a user sees when resting the mouse on a filter caption.
+    QString hover(int row) const
+    {
+        QLabel *label = caption(row);
+        const QPoint inside = label->rect().center();
+        QHelpEvent event(QEvent::ToolTip, inside, label->mapToGlobal(inside));
+        QApplication::sendEvent(label, &event);
+        return QToolTip::text();
+    }
+};
+
+} // namespace
+
+class TestTableWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tableFollowsEveryRefill_data() { addTabRows(); }
+    void tableFollowsEveryRefill();
+    void cellsShowStoredValues_data() { addTabRows(); }
+    void cellsShowStoredValues();
+    void headerClicksCycleTheOrder_data() { addTabRows(); }
+    void headerClicksCycleTheOrder();
+    void selectionFollowsBothWays_data() { addTabRows(); }
+    void selectionFollowsBothWays();
+    void saveWritesWhatIsShown_data();
+    void saveWritesWhatIsShown();
+    void duplicateNamesFromAnotherTool();
+    void rangeTooltips_data();
+    void rangeTooltips();
+    void rangeTooltipFollowsTheListAndFailures_data() { addTabRows(); }
+    void rangeTooltipFollowsTheListAndFailures();
+};
+
+void TestTableWindow::tableFollowsEveryRefill()
+{
+    QFETCH(QString, code);
+    Fixture f(code);
+    f.part("A", {5});
+    f.part("B", {1});
+    f.part("C", {5}, {}, true);
+    f.start();
+    QCOMPARE(f.count()->text(), "2 z 3");
+    QVERIFY(!f.table()->isVisible());
+
+    f.openTable();
+    QCOMPARE(f.table()->objectName(), "frmTabulka" + code);
+    QCOMPARE(f.table()->windowTitle(), f.c.tabCaption);
+    QVERIFY(f.table()->maximumSize().width() > f.table()->minimumSize().width());
+    QCOMPARE(f.tableNames(), f.app.listed(f.c));
+    QCOMPARE(f.tableNames(), (QStringList{"A", "B"}));
+
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        QStringList listed;
+        QString count;
+    };
+    const QList<Step> steps{
+        {"selector", [&] { child<QComboBox>(f.tab(), f.tc.otherSelector)->setCurrentIndex(f.tc.otherIndex); },
+         {"C"}, "1 z 3"},
+        {"Načíst", [&] {
+             child<QComboBox>(f.tab(), f.tc.otherSelector)->setCurrentIndex(0);
+             f.app.click(f.c, "btnNacti" + code);
+         },
+         {"A", "B"}, "2 z 3"},
+        {"Třídit", [&] { f.filterRow(0, "4", "6"); }, {"A"}, "1 z 3"},
+        {"Smazat", [&] {
+             f.app.click(f.c, "btnNacti" + code);
+             f.app.select(f.c, "A");
+             BoxRecorder yes(QMessageBox::Yes);
+             f.app.click(f.c, "btnSmaz" + code);
+         },
+         {"B"}, "1 z 2"},
+        {"Přidat", [&] {
+             // The dialog stores a part of the tab's current sub-type.
+             AddDialog *dialog = f.app.addDialog(f.c);
+             f.app.pressAdd(f.c);
+             type(dialog, edit(f.c, 1), "D");
+             const QList<Column> &flags = f.c.columnsOf(ColumnKind::Flag);
+             for (int k = 0; k < flags.size(); ++k)
+                 child<QCheckBox>(dialog, QString("CheckBox%1").arg(k + 1))->setChecked(f.tc.current.contains(flags[k].name));
+             if (f.c.subTypeColumn())
+                 child<QComboBox>(dialog, f.c.addDialog.comboName)->setCurrentText(f.tc.current.first());
+             press(dialog, f.c.addDialog.saveButtonName);
+             dialog->hide();
+         },
+         {"B", "D"}, "2 z 3"},
+    };
+    for (const Step &step : steps) {
+        step.act();
+        QCOMPARE(f.app.listed(f.c), step.listed);
+        QVERIFY2(f.tableNames() == step.listed, step.what);
+        QVERIFY2(f.count()->text() == step.count, qPrintable(QString(step.what) + ": " + f.count()->text()));
+    }
+
+    // A refill that fails keeps the list, the table with the values it
+    // read and the count.
+    const QStringList values = f.shown(f.firstNumberColumn());
+    // D came from the add dialog with its boxes left empty.
+    QCOMPARE(values, (QStringList{"1", "-10"}));
+    f.app.db.dropTable(f.c);
+    BoxRecorder boxes;
+    f.app.click(f.c, "btnNacti" + code);
+    QCOMPARE(boxes.boxes().size(), 1);
+    QCOMPARE(boxes.boxes().first().icon, QMessageBox::Critical);
+    QCOMPARE(f.app.listed(f.c), (QStringList{"B", "D"}));
+    QCOMPARE(f.tableNames(), (QStringList{"B", "D"}));
+    QCOMPARE(f.shown(f.firstNumberColumn()), values);
+    QCOMPARE(f.count()->text(), "2 z 3");
+}
+
+void TestTableWindow::cellsShowStoredValues()
+{
+    QFETCH(QString, code);
+    Fixture f(code);
+    // Numbers with a decimal comma, -10 as it is, NULL empty, a tiny and a
+    // large one as a Czech user writes them into a box.
+    const QList<double> numbers{2.5, -10, Null, 1e-7, 1500};
+    const QStringList expected{"2,5", "-10", "", "1e-7", "1500"};
+    f.part("Součástka 1", numbers, "První řádek\nDruhý řádek\nTřetí");
+    f.start();
+    f.openTable();
+    QCOMPARE(f.model().rowCount(), 1);
+
+    const QList<Column> rows = f.c.filterRows();
+    for (int i = 0; i < rows.size(); ++i) {
+        const int column = f.columnOf(rows[i].name);
+        QCOMPARE(f.model().headerData(column, Qt::Horizontal).toString(), rows[i].label());
+        QCOMPARE(f.shown(column), QStringList{expected[i]});
+        QCOMPARE(f.model().index(0, column).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+    }
+    // The catalogue's "not given" is an ordinary number with a word on it.
+    QVERIFY(f.shown(f.columnOf(rows[1].name), Qt::ToolTipRole).first().contains("nezadáno"));
+    QCOMPARE(f.shown(f.columnOf(rows[0].name), Qt::ToolTipRole), QStringList{""});
+
+    QCOMPARE(f.shown(0), QStringList{"Součástka 1"});
+    const int description = f.columnOf(DescriptionColumn);
+    QCOMPARE(description, f.model().columnCount() - 1);
+    QCOMPARE(f.shown(description), QStringList{"První řádek …"});
+    QCOMPARE(f.shown(description, Qt::ToolTipRole), QStringList{"První řádek\nDruhý řádek\nTřetí"});
+    if (const Column *sub = f.c.subTypeColumn())
+        QCOMPARE(f.shown(f.columnOf(sub->name)), f.tc.current);
+    for (const Column &flag : f.c.columnsOf(ColumnKind::Flag)) {
+        const bool set = f.tc.current.contains(flag.name);
+        QCOMPARE(f.model().headerData(f.columnOf(flag.name), Qt::Horizontal).toString(), flag.caption);
+        QCOMPARE(f.shown(f.columnOf(flag.name)), QStringList{set ? "✓" : ""});
+        QCOMPARE(f.shown(f.columnOf(flag.name), Qt::ToolTipRole),
+                 QStringList{flag.caption + (set ? ": ano" : ": ne")});
+    }
+}
+
+void TestTableWindow::headerClicksCycleTheOrder()
+{
+    QFETCH(QString, code);
+    Fixture f(code);
+    // The list's order is the order of insertion on both engines here.
+    f.part("P10", {5});
+    f.part("P9", {Null});
+    f.part("P100", {-10});
+    f.part("P1", {100});
+    f.part("P2", {5});
+    f.start();
+    const QStringList listOrder{"P10", "P9", "P100", "P1", "P2"};
+    QCOMPARE(f.app.listed(f.c), listOrder);
+    f.openTable();
+    const int number = f.firstNumberColumn();
+    QHeaderView *header = f.view()->horizontalHeader();
+
+    struct Click {
+        int column;
+        QStringList order;
+        int indicator;  // -1: none
+        Qt::SortOrder direction;
+    };
+    // Numbers as numbers, equal values in the list's order, no value last
+    // either way; names with their digits read as numbers.
+    const QList<Click> clicks{
+        {number, {"P100", "P10", "P2", "P1", "P9"}, number, Qt::AscendingOrder},
+        {number, {"P1", "P10", "P2", "P100", "P9"}, number, Qt::DescendingOrder},
+        {number, listOrder, -1, Qt::AscendingOrder},
+        {0, {"P1", "P2", "P9", "P10", "P100"}, 0, Qt::AscendingOrder},
+        {number, {"P100", "P10", "P2", "P1", "P9"}, number, Qt::AscendingOrder},
+        {number, {"P1", "P10", "P2", "P100", "P9"}, number, Qt::DescendingOrder},
+    };
+    for (const Click &click : clicks) {
+        f.clickHeader(click.column);
+        QCOMPARE(f.tableNames(), click.order);
+        QCOMPARE(header->isSortIndicatorShown(), click.indicator >= 0);
+        if (click.indicator >= 0) {
+            QCOMPARE(header->sortIndicatorSection(), click.indicator);
+            QCOMPARE(header->sortIndicatorOrder(), click.direction);
+        }
+        QCOMPARE(f.app.listed(f.c), listOrder);
+    }
+    QCOMPARE(f.shown(number), (QStringList{"100", "5", "5", "-10", ""}));
+
+    // A refill while the table is shown sorts the new rows the same way.
+    f.part("P3", {50});
+    f.app.click(f.c, "btnNacti" + code);
+    QCOMPARE(f.app.listed(f.c), listOrder + QStringList{"P3"});
+    QCOMPARE(f.tableNames(), (QStringList{"P1", "P3", "P10", "P2", "P100", "P9"}));
+    QCOMPARE(header->sortIndicatorSection(), number);
+
+    // A hidden table starts from the list's order again.
+    f.table()->close();
+    f.app.click(f.c, "btnNacti" + code);
+    f.openTable();
+    QCOMPARE(f.tableNames(), f.app.listed(f.c));
+    QVERIFY(!header->isSortIndicatorShown());
+}
+
+void TestTableWindow::selectionFollowsBothWays()
+{
+    QFETCH(QString, code);
+    Fixture f(code);
+    f.part("Malý", {1}, "popis malého");
+    f.part("Velký", {90}, "popis velkého");
+    f.part("Střední", {40}, "popis středního");
+    f.start();
+    child<QCheckBox>(f.tab(), "CheckBoxPopis" + code)->setChecked(true);
+    f.openTable();
+    f.clickHeader(f.firstNumberColumn());
+    f.clickHeader(f.firstNumberColumn());
+    QCOMPARE(f.tableNames(), (QStringList{"Velký", "Střední", "Malý"}));
+
+    // A row of the sorted table selects its name in the list, which shows
+    // the description.
+    f.clickRow(2);
+    QCOMPARE(f.selectedInList(), "Malý");
+    QCOMPARE(f.app.mainMemo(f.c)->toPlainText(), "popis malého");
+    QCOMPARE(f.selectedInTable(), "Malý");
+    f.clickRow(0);
+    QCOMPARE(f.selectedInList(), "Velký");
+    QCOMPARE(f.app.mainMemo(f.c)->toPlainText(), "popis velkého");
+
+    // A name of the list selects its row.
+    f.app.select(f.c, "Střední");
+    QCOMPARE(f.selectedInTable(), "Střední");
+    QCOMPARE(f.view()->selectionModel()->selectedRows().first().row(), 1);
+    QCOMPARE(f.app.mainMemo(f.c)->toPlainText(), "popis středního");
+    // Sorting keeps the selected row selected.
+    f.clickHeader(f.firstNumberColumn());
+    QCOMPARE(f.selectedInTable(), "Střední");
+    QCOMPARE(f.selectedInList(), "Střední");
+
+    // A refill leaves nothing selected in either.
+    f.app.click(f.c, "btnNacti" + code);
+    QCOMPARE(f.selectedInTable(), QString());
+    QCOMPARE(f.selectedInList(), QString());
+}
+
+void TestTableWindow::saveWritesWhatIsShown_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("czech");
+    for (const QString code : {"BT", "OA"}) {
+        QTest::newRow(qPrintable(code + " standard")) << code << false;
+        QTest::newRow(qPrintable(code + " czech")) << code << true;
+    }
+}
+
+void TestTableWindow::saveWritesWhatIsShown()
+{
+    QFETCH(QString, code);
+    QFETCH(bool, czech);
+    Fixture f(code);
+    f.part("Čtvrtý", {2.5}, "dva;\"řádky\"\na dost");
+    f.part("První", {10});
+    f.part("Třetí", {Null});
+    f.part("Jiný druh", {7}, {}, true);
+    f.start();
+    f.openTable();
+    // Shown in descending order of the first number, the one without a value last.
+    f.clickHeader(f.firstNumberColumn());
+    f.clickHeader(f.firstNumberColumn());
+    const QStringList shown{"První", "Čtvrtý", "Třetí"};
+    QCOMPARE(f.tableNames(), shown);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tabulka.csv");
+    const csv::Dialect dialect = czech ? csv::Dialect::czech() : csv::Dialect::standard();
+    {
+        auto answer = answerFileDialog({path}, czech ? CatalogueTransfer::czechCsvFilter()
+                                                     : CatalogueTransfer::standardCsvFilter());
+        BoxRecorder boxes;
+        QTest::mouseClick(child<QPushButton>(f.table(), "btnUlozCsv" + code), Qt::LeftButton);
+        QCOMPARE(boxes.boxes().size(), 0);
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const QString text = czech ? *codepages::decode(bytes, 1250) : QString::fromUtf8(bytes);
+    const QStringList lines = text.split("\r\n");
+    const QString separator = czech ? ";" : ",";
+    // The catalogue tool's own form: the header of column names, then the rows.
+    QCOMPARE(lines.first(), f.c.columnNames().join(separator));
+    QVERIFY2(lines[1].startsWith("První" + separator + "10" + separator), qPrintable(lines[1]));
+    QVERIFY2(lines[2].startsWith("Čtvrtý" + separator + (czech ? "2,5" : "2.5") + separator), qPrintable(lines[2]));
+    QVERIFY2(lines[lines.size() - 2].startsWith("Třetí" + separator + separator), qPrintable(lines.join('|')));
+
+    // The tool reads it back as it reads its exports.
+    const IncomingTable read = csvtransfer::readCategory(f.c, path, dialect);
+    QCOMPARE(read.problems.size(), 0);
+    QStringList names;
+    for (const IncomingRow &row : read.rows)
+        names << row.values[f.c.nameIndex()].toString();
+    QCOMPARE(names, shown);
+    const int description = int(f.c.column(DescriptionColumn) - f.c.columns.constData());
+    const int number = int(f.c.column(f.c.filterRows().first().name) - f.c.columns.constData());
+    QCOMPARE(read.rows[1].values[description].toString(), "dva;\"řádky\"\na dost");
+    QCOMPARE(read.rows[0].values[number].toDouble(), 10.0);
+    QVERIFY(read.rows[2].values[number].isNull());
+
+    // Cancelling the dialog writes nothing.
+    QFile::remove(path);
+    {
+        auto cancel = answerFileDialog({});
+        QTest::mouseClick(child<QPushButton>(f.table(), "btnUlozCsv" + code), Qt::LeftButton);
+    }
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestTableWindow::duplicateNamesFromAnotherTool()
+{
+    // Another tool's table need not keep names unique.
+    Fixture f("BT");
+    f.app.db.dropTable(f.c);
+    const auto driver = f.app.db.isPostgreSQL() ? DatabaseTarget::Driver::PostgreSQL : DatabaseTarget::Driver::SQLite;
+    f.app.db.exec(schema::createTable(f.c, driver).replace(" UNIQUE", ""));
+    f.part("Dvojí", {30});
+    f.part("Jediný", {20});
+    f.part("Dvojí", {10});
+    f.start();
+    QCOMPARE(f.app.listed(f.c), (QStringList{"Dvojí", "Jediný", "Dvojí"}));
+    f.openTable();
+    QCOMPARE(f.tableNames(), f.app.listed(f.c));
+    const int number = f.firstNumberColumn();
+    QCOMPARE(f.shown(number).size(), 3);
+    f.clickHeader(number);
+    QCOMPARE(f.tableNames(), (QStringList{"Dvojí", "Jediný", "Dvojí"}));
+    QCOMPARE(f.shown(0).count("Dvojí"), 2);
+    f.clickRow(2);
+    QCOMPARE(f.selectedInList(), "Dvojí");
+
+    QTemporaryDir dir;
+    QCOMPARE(f.table()->saveCsv(dir.filePath("d.csv"), csv::Dialect::standard()), 3);
+    const IncomingTable read = csvtransfer::readCategory(f.c, dir.filePath("d.csv"), csv::Dialect::standard());
+    QCOMPARE(read.rows.size(), 3);
+    QCOMPARE(read.rows[0].values[0].toString(), "Dvojí");
+    QCOMPARE(read.rows[2].values[0].toString(), "Dvojí");
+}
+
+void TestTableWindow::rangeTooltips_data()
+{
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("odd count") << QList<double>{200, 0.1, 45} << "V seznamu: od 0,1 do 200 (medián 45)";
+    QTest::newRow("even count: mean of the middle two") << QList<double>{0.1, 200, 40, 50}
+                                                        << "V seznamu: od 0,1 do 200 (medián 45)";
+    QTest::newRow("NULL left out") << QList<double>{Null, 3, Null, 1, 2} << "V seznamu: od 1 do 3 (medián 2)";
+    QTest::newRow("-10 is a number") << QList<double>{-10, 5} << "V seznamu: od -10 do 5 (medián -2,5)";
+    QTest::newRow("one value") << QList<double>{1e-7} << "V seznamu: od 1e-7 do 1e-7 (medián 1e-7)";
+    QTest::newRow("no value") << QList<double>{Null, Null}
+                              << "V seznamu: žádná součástka nemá tento parametr vyplněný.";
+    QTest::newRow("nothing listed") << QList<double>{} << "V seznamu nejsou žádné součástky.";
+}
+
+void TestTableWindow::rangeTooltips()
+{
+    QFETCH(QList<double>, values);
+    QFETCH(QString, expected);
+    Fixture f("BT");
+    for (int i = 0; i < values.size(); ++i)
+        f.part(QString("P%1").arg(i), {1, values[i]});
+    // Parts the list leaves out count for nothing.
+    f.part("Jiný druh", {1, -1000}, {}, true);
+    f.start();
+    QCOMPARE(f.tab()->rangeText(1), expected);
+}
+
+void TestTableWindow::rangeTooltipFollowsTheListAndFailures()
+{
+    QFETCH(QString, code);
+    Fixture f(code);
+    f.part("A", {10, 1});
+    f.part("B", {20, 2});
+    f.part("C", {30, 4});
+    f.start();
+    QCOMPARE(f.hover(0), "V seznamu: od 10 do 30 (medián 20)");
+    QCOMPARE(f.hover(1), "V seznamu: od 1 do 4 (medián 2)");
+    f.filterRow(0, "15", "100");
+    QCOMPARE(f.hover(0), "V seznamu: od 20 do 30 (medián 25)");
+    QCOMPARE(f.hover(1), "V seznamu: od 2 do 4 (medián 3)");
+    // A tooltip shows no error box; it says why it has no range.
+    f.app.db.dropTable(f.c);
+    BoxRecorder boxes;
+    QVERIFY(f.hover(0).startsWith("Rozsah v seznamu nelze zjistit."));
+    QCOMPARE(boxes.boxes().size(), 0);
+}
+
+QTEST_MAIN(TestTableWindow)
+#include "tst_tablewindow.moc"
