@@ -1,5 +1,6 @@
 #include "catalogue.h"
 
+#include "enginefailure.h"
 #include "schema.h"
 #include "storeerror.h"
 
@@ -31,23 +32,6 @@ Catalogue::~Catalogue()
     }
 }
 
-namespace {
-
-// Engines report a refused duplicate by their own codes: SQLite's extended
-// codes for UNIQUE and PRIMARY KEY (or the plain constraint code from drivers
-// that do not ask for extended codes), PostgreSQL's SQLSTATE.
-StoreError::Kind kindOf(const QSqlError &error)
-{
-    const QString code = error.nativeErrorCode();
-    if (code == QStringLiteral("2067") || code == QStringLiteral("1555") || code == QStringLiteral("23505"))
-        return StoreError::Kind::UniqueViolation;
-    if (code == QStringLiteral("19") && error.text().contains(QStringLiteral("UNIQUE")))
-        return StoreError::Kind::UniqueViolation;
-    return StoreError::Kind::Other;
-}
-
-} // namespace
-
 void Catalogue::fail(const Category &c, const QString &engineMessage, StoreError::Kind kind, qsizetype row) const
 {
     throw StoreError(QStringLiteral("Chyba databáze u aliasu „%1“ (tabulka %2):\n%3")
@@ -58,7 +42,7 @@ void Catalogue::fail(const Category &c, const QString &engineMessage, StoreError
 void Catalogue::failStatement(const Category &c, const QSqlError &error, qsizetype row)
 {
     closeIfLost(c, error);
-    fail(c, error.text(), kindOf(error), row);
+    throw enginefailure::of(c, m_config.target(c.alias()), error, row);
 }
 
 QSqlDatabase Catalogue::database(const Category &c)
@@ -140,7 +124,8 @@ void Catalogue::closeIfLost(const Category &c, const QSqlError &error)
     throw StoreError(QStringLiteral("Spojení s databází u aliasu „%1“ (tabulka %2) bylo přerušeno: "
                                     "server %3 není dostupný nebo byl restartován. "
                                     "Jakmile bude server opět v provozu, akci zopakujte.\n%4")
-                         .arg(c.alias(), c.table, target.describe(), error.text().trimmed()));
+                         .arg(c.alias(), c.table, target.describe(), error.text().trimmed()),
+                     StoreError::Kind::ConnectionLost);
 }
 
 void Catalogue::openTables()
