@@ -45,6 +45,17 @@ void Catalogue::failStatement(const Category &c, const QSqlError &error, qsizety
     throw enginefailure::of(c, m_config.target(c.alias()), error, row);
 }
 
+bool Catalogue::isReadOnly(const Category &c) const
+{
+    return m_config.target(c.alias()).readOnly;
+}
+
+void Catalogue::refuseWrites(const Category &c) const
+{
+    if (isReadOnly(c))
+        throw StoreError(enginefailure::readOnlyMessage(c), StoreError::Kind::ReadOnly);
+}
+
 QSqlDatabase Catalogue::database(const Category &c)
 {
     DatabaseTarget target;
@@ -59,9 +70,12 @@ QSqlDatabase Catalogue::database(const Category &c)
         name = m_prefix + QString::number(m_connections.size());
         const bool sqlite = target.driver == DatabaseTarget::Driver::SQLite;
         QSqlDatabase db = QSqlDatabase::addDatabase(sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name);
+        // A read-only alias is read-only for the engine too, whatever the
+        // program might try.
         if (sqlite) {
             db.setDatabaseName(target.path);
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(target.lockTimeoutMs));
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(target.lockTimeoutMs)
+                                 + (target.readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
         } else {
             db.setHostName(target.host);
             db.setPort(target.port);
@@ -69,8 +83,10 @@ QSqlDatabase Catalogue::database(const Category &c)
             db.setUserName(target.user);
             // A lock held by another program fails the statement after a while,
             // as SQLite's busy timeout does, instead of freezing the window.
-            db.setConnectOptions(
-                QStringLiteral("connect_timeout=5;options='-c lock_timeout=%1'").arg(target.lockTimeoutMs));
+            db.setConnectOptions(QStringLiteral("connect_timeout=5;options='-c lock_timeout=%1%2'")
+                                     .arg(target.lockTimeoutMs)
+                                     .arg(target.readOnly ? QStringLiteral(" -c default_transaction_read_only=on")
+                                                          : QString()));
         }
         m_connections.insert(key, name);
     }

@@ -75,6 +75,12 @@ void TestCatalogue::setLockTimeout(double seconds)
     writeAliasFile();
 }
 
+void TestCatalogue::setReadOnly(const QString &value)
+{
+    m_aliasEntry += QStringLiteral("readonly=%1\n").arg(value);
+    writeAliasFile();
+}
+
 void TestCatalogue::openSQLite()
 {
     m_databaseFile = m_dir.filePath(QStringLiteral("katalog.sqlite"));

@@ -36,6 +36,8 @@ public:
     // How long the catalogue's statements wait for another program's lock
     // (the alias file's lock_timeout); the product's default is 5 s.
     void setLockTimeout(double seconds);
+    // The alias file's readonly key, as a lab publishing its catalogue writes it.
+    void setReadOnly(const QString &value = QStringLiteral("true"));
     const QString &aliasFile() const { return m_aliasFile; }
     // The SQLite file; empty on PostgreSQL.
     const QString &databaseFile() const { return m_databaseFile; }
