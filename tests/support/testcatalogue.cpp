@@ -113,6 +113,18 @@ TestCatalogue::~TestCatalogue()
     QSqlDatabase::removeDatabase(m_connection);
 }
 
+void TestCatalogue::reconnect()
+{
+    {
+        QSqlDatabase d = QSqlDatabase::database(m_connection, false);
+        d.close();
+    }
+    if (isPostgreSQL())
+        PgTestServer::instance().connect(m_connection, m_databaseName);
+    else if (!QSqlDatabase::database(m_connection, false).open())
+        throw std::runtime_error("cannot open the test catalogue again");
+}
+
 QSqlDatabase TestCatalogue::db()
 {
     return QSqlDatabase::database(m_connection);

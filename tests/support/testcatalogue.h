@@ -51,6 +51,8 @@ public:
     // A part with the given name, sub-type item and numbers (in column order).
     void addPart(const Category &c, const QString &name, const QStringList &flagsOrSubType,
                  const QList<double> &numbers = {}, const QString &description = {});
+    // Opens the test's own connection again, after a server restart.
+    void reconnect();
     // Runs a statement on the test's own connection, apart from any Catalogue.
     void exec(const QString &sql);
     // The rows a statement selects, on the test's own connection.
