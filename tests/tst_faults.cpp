@@ -5,11 +5,14 @@
 
 #include "appdriver.h"
 #include "cataloguetoolrun.h"
+#include "cataloguetransfer.h"
 #include "enginefailure.h"
 #include "statements.h"
 #include "storeerror.h"
+#include "modals.h"
 #include "tinydisk.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QUrl>
@@ -146,6 +149,7 @@ private slots:
     void readOnlySwitch();
     void readOnlyCatalogueIsReadAndNeverWritten();
     void readOnlyCatalogueRefusesTheTool();
+    void readOnlyCatalogueRefusesTheMenuImport();
 
     void twoProgramsAddTheSameName_data();
     void twoProgramsAddTheSameName();
@@ -317,6 +321,34 @@ void TestFaults::readOnlyCatalogueRefusesTheTool()
         QCOMPARE(db.allNames(oa), QStringList{"TL071"});
         QCOMPARE(db.count(category("BT")), 0);
     }
+}
+
+void TestFaults::readOnlyCatalogueRefusesTheMenuImport()
+{
+    // The "Soubor" menu's import: the refusal once the files are chosen,
+    // before any is read, and the table untouched.
+    const Category &ut = category("UT");
+    TestCatalogue other;
+    other.addPart(ut, "BF245", {"N-FET"});
+    QTemporaryDir dir;
+    const QString file = dir.filePath(ut.table + ".csv");
+    QCOMPARE(runCatalogueTool({"export-csv", "--category", "UT", file}, other).code, 0);
+
+    App app;
+    app.db.addPart(ut, "J310", {"N-FET"});
+    app.db.setReadOnly();
+    app.start();
+    auto files = answerFileDialog({file}, CatalogueTransfer::standardCsvFilter());
+    QList<SeenBox> boxes;
+    {
+        BoxRecorder recorder;
+        child<QAction>(app.windows->form1.get(), "Importovat_z_CSV")->trigger();
+        boxes = recorder.boxes();
+    }
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, enginefailure::readOnlyMessage(ut));
+    QCOMPARE(app.db.allNames(ut), QStringList{"J310"});
+    QCOMPARE(app.listed(ut), QStringList{"J310"});
 }
 
 void TestFaults::twoProgramsAddTheSameName_data()
