@@ -4,11 +4,13 @@
 // (SQLite's integrity check), and the next import must work.
 
 #include "catalogue.h"
+#include "storeerror.h"
 #include "testcatalogue.h"
 #include "tinydisk.h"
 #include "toolprocess.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <csignal>
@@ -28,6 +30,24 @@ QString integrity(TestCatalogue &db)
     if (db.isPostgreSQL())
         return QStringLiteral("ok");
     return db.query("PRAGMA integrity_check").value(0).value(0).toString();
+}
+
+// The same catalogue through a copy of its alias file with readonly=true:
+// another desk that only reads it.
+AliasConfig readOnlyConfig(const TestCatalogue &db, QTemporaryDir &folder)
+{
+    QFile in(db.aliasFile());
+    if (!in.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the alias file");
+    QString text = QString::fromUtf8(in.readAll());
+    text.replace(QRegularExpression(QStringLiteral("^(\\[[^\\]]+\\]\n)"), QRegularExpression::MultilineOption),
+                 QStringLiteral("\\1readonly=true\n"));
+    const QString path = folder.filePath(QStringLiteral("readonly.ini"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0)
+        throw std::runtime_error("cannot write the alias file");
+    out.close();
+    return AliasConfig::fromFile(path);
 }
 
 QStringList sortedNames(TestCatalogue &db, const Category &c)
@@ -67,16 +87,40 @@ void TestFaultsTool::killedInTheMiddleOfAnImport()
 
     {
         ToolProcess tool(db.aliasFile(), {"import-csv", folder});
-        QVERIFY2(tool.waitForLine(ut.table + ": zapsáno"), qPrintable(tool.said()));
+        // Late, so that the engine has already spilled part of the table into
+        // the database file and must roll it back.
+        QVERIFY2(tool.waitForLine(ut.table + ": zapsáno 150000 "), qPrintable(tool.said()));
         tool.kill();
         QCOMPARE(tool.finish().code, -1);
     }
 
+    // A desk that only reads comes first, before any writer has cleaned up
+    // after the killed tool. On SQLite it cannot: the file holds part of the
+    // unfinished write, which only a writer can roll back. The message must
+    // say so, not call a plain read a refused write.
+    QTemporaryDir readerFolder;
+    Catalogue reader(readOnlyConfig(db, readerFolder));
+    QString readerFailure;
+    try {
+        reader.allNames(ut);
+    } catch (const StoreError &e) {
+        readerFailure = e.message();
+    }
     QCOMPARE(integrity(db), QStringLiteral("ok"));
     QCOMPARE(sortedNames(db, bt), (QStringList{"B0", "B1", "B2", "BC547"}));
     const int utRows = db.count(ut);
     // Killed after its commit, the table would be whole; otherwise it is as before.
     QVERIFY2(utRows == 1 || utRows == LargeImport + 1, qPrintable(QString::number(utRows)));
+    if (utRows == 1 && !db.isPostgreSQL()) {
+        QVERIFY2(readerFailure.startsWith(QStringLiteral("Katalog u aliasu „Unipolarni_tranzistory“ (tabulka "
+                                                         "Unipolarni_tranzistory, SQLite „"))
+                     && readerFailure.contains(QStringLiteral("skončil uprostřed zápisu")),
+                 qPrintable(readerFailure));
+    } else {
+        QCOMPARE(readerFailure, QString());
+    }
+    // Once a writer has opened the catalogue, the reading desk reads it.
+    QCOMPARE(reader.allNames(ut).size(), utRows);
     if (utRows == 1) {
         QCOMPARE(sortedNames(db, ut), QStringList{"J310"});
         // Nothing of the killed run is left in the way: the same import goes in.

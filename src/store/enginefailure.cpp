@@ -15,6 +15,11 @@ Kind kindOfSQLite(int code, const QString &text)
 {
     if (code == 2067 || code == 1555 || (code == 19 && text.contains(QStringLiteral("UNIQUE"))))
         return Kind::UniqueViolation;
+    // SQLITE_READONLY_ROLLBACK: a writer died mid-transaction, and only a
+    // connection that may write can roll its journal back. The read fails,
+    // and must not read as a refused write.
+    if (code == 776)
+        return Kind::UnfinishedWrite;
     switch (code & 0xff) {
     case 5:   // SQLITE_BUSY: the busy timeout ran out
     case 6:   // SQLITE_LOCKED
@@ -84,6 +89,13 @@ StoreError of(const Category &c, const DatabaseTarget &target, const QSqlError &
     case Kind::DiskError:
         message = QStringLiteral("Katalog u aliasu „%1“ (tabulka %2, %3) nelze číst nebo zapsat: chyba disku, plný "
                                  "disk nebo překročená největší dovolená velikost souboru. Akce se neprovedla.")
+                      .arg(c.alias(), c.table, target.describe());
+        break;
+    case Kind::UnfinishedWrite:
+        message = QStringLiteral("Katalog u aliasu „%1“ (tabulka %2, %3) nelze číst: program, který do něj naposledy "
+                                 "zapisoval, skončil uprostřed zápisu, a katalog otevřený jen pro čtení jeho "
+                                 "nedokončený zápis vrátit nemůže. Otevřete katalog jednou programem nebo nástrojem, "
+                                 "který do něj smí zapisovat (alias bez readonly); pak jej půjde číst i zde.")
                       .arg(c.alias(), c.table, target.describe());
         break;
     default:
