@@ -105,6 +105,7 @@ export PARTANEX_TEST_PG_PORT=$port
 export PARTANEX_TEST_PG_USER=$role
 export PARTANEX_TEST_PG_DATABASE=$role
 export PARTANEX_TEST_PG_CTL='$run/pg_ctl'
+export PARTANEX_TEST_PG_SUPERUSER=postgres
 EOF
 }
 

@@ -498,6 +498,10 @@ void TestStore::aliasFileProblems_data()
         << QStringLiteral("heslo nesmí být uloženo");
     QTest::newRow("bad port") << "[Unipolarni_tranzistory]\ndriver=postgresql\ndatabase=k\nport=abc\n"
                               << QStringLiteral("neplatný port");
+    for (const char *value : {"snad", "ano", "2", ""})
+        QTest::addRow("readonly=%s", value)
+            << QString("[Unipolarni_tranzistory]\npath=katalog2.sqlite\nreadonly=%1\n").arg(value)
+            << QStringLiteral("neplatná hodnota readonly „%1“").arg(value);
     for (const char *wait : {"pět", "0", "-1", "7200"})
         QTest::addRow("lock_timeout=%s", wait)
             << QString("[Unipolarni_tranzistory]\npath=katalog2.sqlite\nlock_timeout=%1\n").arg(wait)

@@ -1,5 +1,8 @@
 #include "componentdialog.h"
 
+#include "catalogue.h"
+#include "enginefailure.h"
+
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -42,6 +45,9 @@ void ComponentDialog::showEvent(QShowEvent *event)
 
 std::optional<QString> ComponentDialog::refusal() const
 {
+    // Nothing typed can make a read-only catalogue take it: say that first.
+    if (m_catalogue.isReadOnly(m_category))
+        return enginefailure::readOnlyMessage(m_category);
     for (const Check check : m_spec.checks) {
         if (std::optional<QString> message = check == Check::Duplicate ? duplicateRefusal() : m_form->refusal(check))
             return message;

@@ -35,8 +35,9 @@ protected:
 
     void showEvent(QShowEvent *event) override;
 
-    // The first refusal of the form's input: the dialog's checks in their
-    // order, then the parameter boxes; nothing when the input may be stored.
+    // The first refusal of the form's input: a read-only catalogue, the
+    // dialog's checks in their order, then the parameter boxes; nothing when
+    // the input may be stored.
     std::optional<QString> refusal() const;
     // The duplicate check, for the dialogs that make it.
     virtual std::optional<QString> duplicateRefusal() const { return std::nullopt; }

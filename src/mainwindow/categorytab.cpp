@@ -2,6 +2,7 @@
 
 #include "catalogue.h"
 #include "documents.h"
+#include "enginefailure.h"
 #include "errorguard.h"
 #include "listsummary.h"
 #include "numberbox.h"
@@ -367,6 +368,11 @@ void CategoryTab::deleteSelected()
         const std::optional<QString> name = selectedName();
         if (!name)
             return;
+        // Asking to confirm a deletion that cannot happen would mislead.
+        if (m_catalogue.isReadOnly(m_category)) {
+            showRefusal(this, enginefailure::readOnlyMessage(m_category));
+            return;
+        }
         QMessageBox confirm(QMessageBox::Question, QStringLiteral("Confirm"),
                             QStringLiteral("Opravdu chcete součástku ") + *name + QStringLiteral(" odstranit?"),
                             QMessageBox::Yes | QMessageBox::No, this);

@@ -12,17 +12,35 @@ namespace partanex {
 
 QString DatabaseTarget::key() const
 {
+    // A read-only alias never shares the connection of a writing one.
+    const QString mode = readOnly ? QStringLiteral(":ro") : QString();
     if (driver == Driver::SQLite)
-        return QStringLiteral("sqlite:") + QFileInfo(path).absoluteFilePath();
-    return QStringLiteral("pg:%1:%2/%3@%4").arg(host).arg(port).arg(database, user);
+        return QStringLiteral("sqlite:") + QFileInfo(path).absoluteFilePath() + mode;
+    return QStringLiteral("pg:%1:%2/%3@%4").arg(host).arg(port).arg(database, user) + mode;
 }
 
 QString DatabaseTarget::describe() const
 {
+    const QString mode = readOnly ? QStringLiteral(" (jen pro čtení)") : QString();
     if (driver == Driver::SQLite)
-        return QStringLiteral("SQLite „%1“").arg(QDir::toNativeSeparators(path));
-    return QStringLiteral("PostgreSQL %1@%2:%3/%4").arg(user, host).arg(port).arg(database);
+        return QStringLiteral("SQLite „%1“").arg(QDir::toNativeSeparators(path)) + mode;
+    return QStringLiteral("PostgreSQL %1@%2:%3/%4").arg(user, host).arg(port).arg(database) + mode;
 }
+
+namespace {
+
+// A yes-or-no key: nothing when the text is neither.
+std::optional<bool> switchValue(const QString &text)
+{
+    const QString t = text.trimmed().toLower();
+    if (t == QStringLiteral("true") || t == QStringLiteral("1") || t == QStringLiteral("yes"))
+        return true;
+    if (t == QStringLiteral("false") || t == QStringLiteral("0") || t == QStringLiteral("no"))
+        return false;
+    return std::nullopt;
+}
+
+} // namespace
 
 QString AliasConfig::configuredFile()
 {
@@ -105,6 +123,14 @@ AliasConfig AliasConfig::fromFile(const QString &path)
                                                                "počet sekund, nejvýše 3600)"));
             else
                 t.lockTimeoutMs = int(ms);
+        }
+        if (ini.contains(QStringLiteral("readonly"))) {
+            const QString text = ini.value(QStringLiteral("readonly")).toString();
+            if (const std::optional<bool> readOnly = switchValue(text))
+                t.readOnly = *readOnly;
+            else
+                config.m_problems.insert(alias, QStringLiteral("neplatná hodnota readonly „%1“ (true nebo false)")
+                                                    .arg(text));
         }
         ini.endGroup();
         config.m_targets.insert(alias, t);

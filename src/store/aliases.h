@@ -20,6 +20,10 @@ struct DatabaseTarget {
     // How long a statement waits for a lock held by another program before
     // it fails, instead of freezing the window.
     int lockTimeoutMs = 5000;
+    // A catalogue published for reading only: the database is opened so that
+    // the engine itself refuses every write, and the program refuses them
+    // before it tries.
+    bool readOnly = false;
 
     // Identifies the database, so that aliases pointing at the same one share
     // a connection.
@@ -42,6 +46,8 @@ struct DatabaseTarget {
 //   user=lab
 //   lock_timeout=5      (seconds a statement waits for another program's
 //                        lock; optional, 5 by default)
+//   readonly=true       (read the catalogue, never write it; optional,
+//                        false by default; also 1/yes and 0/no)
 //
 // The file is $PARTANEX_ALIASES, or aliases.ini in the per-user configuration
 // folder. Without a file, every alias points to one SQLite catalogue in the

@@ -1,5 +1,6 @@
 #include "catalogue.h"
 
+#include "enginefailure.h"
 #include "namelist.h"
 #include "nativeread.h"
 #include "schema.h"
@@ -34,23 +35,6 @@ Catalogue::~Catalogue()
     }
 }
 
-namespace {
-
-// Engines report a refused duplicate by their own codes: SQLite's extended
-// codes for UNIQUE and PRIMARY KEY (or the plain constraint code from drivers
-// that do not ask for extended codes), PostgreSQL's SQLSTATE.
-StoreError::Kind kindOf(const QSqlError &error)
-{
-    const QString code = error.nativeErrorCode();
-    if (code == QStringLiteral("2067") || code == QStringLiteral("1555") || code == QStringLiteral("23505"))
-        return StoreError::Kind::UniqueViolation;
-    if (code == QStringLiteral("19") && error.text().contains(QStringLiteral("UNIQUE")))
-        return StoreError::Kind::UniqueViolation;
-    return StoreError::Kind::Other;
-}
-
-} // namespace
-
 void Catalogue::fail(const Category &c, const QString &engineMessage, StoreError::Kind kind, qsizetype row) const
 {
     throw StoreError(QStringLiteral("Chyba databáze u aliasu „%1“ (tabulka %2):\n%3")
@@ -61,7 +45,18 @@ void Catalogue::fail(const Category &c, const QString &engineMessage, StoreError
 void Catalogue::failStatement(const Category &c, const QSqlError &error, qsizetype row)
 {
     closeIfLost(c, error);
-    fail(c, error.text(), kindOf(error), row);
+    throw enginefailure::of(c, m_config.target(c.alias()), error, row);
+}
+
+bool Catalogue::isReadOnly(const Category &c) const
+{
+    return m_config.target(c.alias()).readOnly;
+}
+
+void Catalogue::refuseWrites(const Category &c) const
+{
+    if (isReadOnly(c))
+        throw StoreError(enginefailure::readOnlyMessage(c), StoreError::Kind::ReadOnly);
 }
 
 QSqlDatabase Catalogue::database(const Category &c)
@@ -78,9 +73,12 @@ QSqlDatabase Catalogue::database(const Category &c)
         name = m_prefix + QString::number(m_connections.size());
         const bool sqlite = target.driver == DatabaseTarget::Driver::SQLite;
         QSqlDatabase db = QSqlDatabase::addDatabase(sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name);
+        // A read-only alias is read-only for the engine too, whatever the
+        // program might try.
         if (sqlite) {
             db.setDatabaseName(target.path);
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(target.lockTimeoutMs));
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(target.lockTimeoutMs)
+                                 + (target.readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
         } else {
             db.setHostName(target.host);
             db.setPort(target.port);
@@ -88,8 +86,10 @@ QSqlDatabase Catalogue::database(const Category &c)
             db.setUserName(target.user);
             // A lock held by another program fails the statement after a while,
             // as SQLite's busy timeout does, instead of freezing the window.
-            db.setConnectOptions(
-                QStringLiteral("connect_timeout=5;options='-c lock_timeout=%1'").arg(target.lockTimeoutMs));
+            db.setConnectOptions(QStringLiteral("connect_timeout=5;options='-c lock_timeout=%1%2'")
+                                     .arg(target.lockTimeoutMs)
+                                     .arg(target.readOnly ? QStringLiteral(" -c default_transaction_read_only=on")
+                                                          : QString()));
         }
         m_connections.insert(key, name);
     }
@@ -143,7 +143,8 @@ void Catalogue::closeIfLost(const Category &c, const QSqlError &error)
     throw StoreError(QStringLiteral("Spojení s databází u aliasu „%1“ (tabulka %2) bylo přerušeno: "
                                     "server %3 není dostupný nebo byl restartován. "
                                     "Jakmile bude server opět v provozu, akci zopakujte.\n%4")
-                         .arg(c.alias(), c.table, target.describe(), error.text().trimmed()));
+                         .arg(c.alias(), c.table, target.describe(), error.text().trimmed()),
+                     StoreError::Kind::ConnectionLost);
 }
 
 void Catalogue::openTables()
@@ -166,7 +167,7 @@ QStringList Catalogue::names(const Category &c, const Statement &s)
     while (q.next())
         result.append(q.value(0).toString());
     if (q.lastError().isValid())
-        fail(c, q.lastError().text());
+        failStatement(c, q.lastError());
     return result;
 }
 
@@ -206,7 +207,7 @@ void Catalogue::forEachListedRow(const Category &c, const ListedRows &rows, cons
         row(values);
     }
     if (q.lastError().isValid())
-        fail(c, q.lastError().text());
+        failStatement(c, q.lastError());
 }
 
 std::optional<ValueSpan> Catalogue::valueSpan(const Category &c, const ListedRows &rows, const Column &column)
@@ -214,7 +215,7 @@ std::optional<ValueSpan> Catalogue::valueSpan(const Category &c, const ListedRow
     QSqlQuery q(database(c));
     run(c, q, statements::valueSpan(c, rows, column));
     if (!q.next())
-        fail(c, q.lastError().text());
+        failStatement(c, q.lastError());
     ValueSpan span;
     span.count = q.value(2).toLongLong();
     if (span.count == 0)
@@ -230,7 +231,7 @@ std::optional<ValueSpan> Catalogue::valueSpan(const Category &c, const ListedRow
     while (q.next())
         middle.append(q.value(0).toDouble());
     if (q.lastError().isValid())
-        fail(c, q.lastError().text());
+        failStatement(c, q.lastError());
     if (middle.isEmpty())
         return span;  // rows removed between the two reads: the span alone
     span.median = middle.size() == 2 ? std::midpoint(middle[0], middle[1]) : middle[0];
@@ -264,7 +265,7 @@ std::optional<QVariant> Catalogue::firstValue(const Category &c, const Statement
     run(c, q, s);
     if (!q.next()) {
         if (q.lastError().isValid())
-            fail(c, q.lastError().text());
+            failStatement(c, q.lastError());
         return std::nullopt;
     }
     return q.value(0);
@@ -276,7 +277,7 @@ std::optional<QVariantList> Catalogue::firstRow(const Category &c, const Stateme
     run(c, q, s);
     if (!q.next()) {
         if (q.lastError().isValid())
-            fail(c, q.lastError().text());
+            failStatement(c, q.lastError());
         return std::nullopt;
     }
     QVariantList row;
@@ -393,7 +394,7 @@ QList<QVariantList> Catalogue::readRows(const Category &c, const Statement &s)
         result.append(row);
     }
     if (q.lastError().isValid())
-        fail(c, q.lastError().text());
+        failStatement(c, q.lastError());
     return result;
 }
 

@@ -37,6 +37,14 @@ public:
 
     const AliasConfig &config() const { return m_config; }
 
+    // Whether the category's alias is read-only (`readonly=true`). Such a
+    // database is opened read-only, so the engine refuses a write too, with
+    // the same message as refuseWrites().
+    bool isReadOnly(const Category &c) const;
+    // Throws StoreError (Kind::ReadOnly) for a read-only alias: every add,
+    // change, delete and import asks before it runs anything.
+    void refuseWrites(const Category &c) const;
+
     // Opens the five tables in tab order; throws at the first that is missing
     // or lacks a column.
     void openTables();

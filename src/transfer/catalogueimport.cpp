@@ -104,6 +104,8 @@ int CatalogueImport::write(const IncomingTable &table)
 ImportOutcome CatalogueImport::run(QList<IncomingTable> tables)
 {
     ImportOutcome outcome;
+    for (const IncomingTable &table : std::as_const(tables))
+        m_catalogue.refuseWrites(*table.category);
     for (IncomingTable &table : tables) {
         const Category &c = *table.category;
         m_catalogue.openTable(c);

@@ -82,9 +82,16 @@ inline QList<SeenBox> press(QWidget *window, const QString &button)
 }
 
 struct App {
-    TestCatalogue db;
+    // A catalogue of its own, or one the test set up (on a tiny disk, ...).
+    std::unique_ptr<TestCatalogue> ownDb = std::make_unique<TestCatalogue>();
+    TestCatalogue &db = *ownDb;
     std::unique_ptr<Catalogue> catalogue;
     std::unique_ptr<Windows> windows;
+
+    App() = default;
+    explicit App(TestCatalogue &other) : ownDb(), db(other) {}
+    App(const App &) = delete;
+    App &operator=(const App &) = delete;
 
     // Start-up, after the test has put its parts into the tables.
     void start()

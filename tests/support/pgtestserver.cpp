@@ -1,6 +1,7 @@
 #include "pgtestserver.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -52,6 +53,9 @@ PgTestServer &PgTestServer::instance()
 PgTestServer::PgTestServer()
     : m_host(variable("PARTANEX_TEST_PG_HOST")),
       m_user(variable("PARTANEX_TEST_PG_USER")),
+      // pg-test-server.sh makes the cluster with this superuser.
+      m_superuser(qEnvironmentVariable("PARTANEX_TEST_PG_SUPERUSER", QStringLiteral("postgres"))),
+      m_run(variable("PARTANEX_TEST_PG_RUN")),
       m_adminDatabase(variable("PARTANEX_TEST_PG_DATABASE")),
       m_pgCtl(variable("PARTANEX_TEST_PG_CTL")),
       m_admin(QStringLiteral("partanex-test-admin"))
@@ -68,13 +72,28 @@ PgTestServer::PgTestServer()
 
 QSqlDatabase PgTestServer::connect(const QString &connectionName, const QString &database) const
 {
+    return connectAs(connectionName, database, m_user);
+}
+
+QSqlDatabase PgTestServer::connectAsSuperuser(const QString &connectionName, const QString &database) const
+{
+    return connectAs(connectionName, database, m_superuser);
+}
+
+uint PgTestServer::serverOwner() const
+{
+    return QFileInfo(m_run + QStringLiteral("/data")).ownerId();
+}
+
+QSqlDatabase PgTestServer::connectAs(const QString &connectionName, const QString &database, const QString &user) const
+{
     QSqlDatabase db = QSqlDatabase::contains(connectionName)
                           ? QSqlDatabase::database(connectionName, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
     db.setHostName(m_host);
     db.setPort(m_port);
     db.setDatabaseName(database);
-    db.setUserName(m_user);
+    db.setUserName(user);
     // Emptying a database cascades over its tables; that is no news.
     db.setConnectOptions(QStringLiteral("connect_timeout=10;options='-c client_min_messages=warning'"));
     if (!db.open())

@@ -27,6 +27,11 @@ public:
 
     // A new QPSQL connection to the database, opened; throws on failure.
     QSqlDatabase connect(const QString &connectionName, const QString &database) const;
+    // The same as the cluster's superuser, for what the test role may not do
+    // (a tablespace); never for what the program itself does.
+    QSqlDatabase connectAsSuperuser(const QString &connectionName, const QString &database) const;
+    // The system user the server runs as: the owner of its data folder.
+    uint serverOwner() const;
 
     // An empty database of its own for one catalogue.
     QString takeDatabase();
@@ -43,10 +48,13 @@ private:
     void adminExec(const QString &sql);
     void dropAll();
     void pgCtl(const QStringList &arguments);
+    QSqlDatabase connectAs(const QString &connectionName, const QString &database, const QString &user) const;
 
     QString m_host;
     int m_port = 0;
     QString m_user;
+    QString m_superuser;
+    QString m_run;
     QString m_adminDatabase;
     QString m_pgCtl;
     QString m_admin;       // connection name

@@ -75,6 +75,12 @@ void TestCatalogue::setLockTimeout(double seconds)
     writeAliasFile();
 }
 
+void TestCatalogue::setReadOnly(const QString &value)
+{
+    m_aliasEntry += QStringLiteral("readonly=%1\n").arg(value);
+    writeAliasFile();
+}
+
 void TestCatalogue::openSQLite()
 {
     m_databaseFile = m_dir.filePath(QStringLiteral("katalog.sqlite"));
@@ -105,6 +111,18 @@ TestCatalogue::~TestCatalogue()
         d.close();
     }
     QSqlDatabase::removeDatabase(m_connection);
+}
+
+void TestCatalogue::reconnect()
+{
+    {
+        QSqlDatabase d = QSqlDatabase::database(m_connection, false);
+        d.close();
+    }
+    if (isPostgreSQL())
+        PgTestServer::instance().connect(m_connection, m_databaseName);
+    else if (!QSqlDatabase::database(m_connection, false).open())
+        throw std::runtime_error("cannot open the test catalogue again");
 }
 
 QSqlDatabase TestCatalogue::db()

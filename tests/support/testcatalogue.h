@@ -36,6 +36,8 @@ public:
     // How long the catalogue's statements wait for another program's lock
     // (the alias file's lock_timeout); the product's default is 5 s.
     void setLockTimeout(double seconds);
+    // The alias file's readonly key, as a lab publishing its catalogue writes it.
+    void setReadOnly(const QString &value = QStringLiteral("true"));
     const QString &aliasFile() const { return m_aliasFile; }
     // The SQLite file; empty on PostgreSQL.
     const QString &databaseFile() const { return m_databaseFile; }
@@ -49,6 +51,8 @@ public:
     // A part with the given name, sub-type item and numbers (in column order).
     void addPart(const Category &c, const QString &name, const QStringList &flagsOrSubType,
                  const QList<double> &numbers = {}, const QString &description = {});
+    // Opens the test's own connection again, after a server restart.
+    void reconnect();
     // Runs a statement on the test's own connection, apart from any Catalogue.
     void exec(const QString &sql);
     // The rows a statement selects, on the test's own connection.

@@ -33,6 +33,10 @@ QList<Target> targetsOf(const AliasConfig &config)
         } catch (const StoreError &e) {
             throw StoreError(e.message() + QStringLiteral(" (tabulka %1)").arg(c.table));
         }
+        if (t.readOnly)
+            throw ToolError(QStringLiteral("Alias „%1“ (tabulka %2) je v souboru aliasů jen pro čtení (readonly): "
+                                           "katalog se v jeho databázi nevytváří. Nic nebylo změněno.")
+                                .arg(c.alias(), c.table));
         auto it = std::find_if(targets.begin(), targets.end(),
                                [&](const Target &known) { return known.target.key() == t.key(); });
         if (it == targets.end())

@@ -64,6 +64,9 @@ const Category *categoryOfCsvFile(const QString &path)
 ImportOutcome runImport(Catalogue &catalogue, const ImportJob &job, const Progress &progress,
                         const std::function<void(const QString &file)> &reading)
 {
+    // A read-only catalogue is refused before any file is read.
+    for (const CategoryFile &f : job.files)
+        catalogue.refuseWrites(*f.category);
     QList<IncomingTable> tables;
     try {
         for (const CategoryFile &f : job.files) {

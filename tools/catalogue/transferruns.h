@@ -46,8 +46,9 @@ const Category *categoryOfCsvFile(const QString &path);
 
 // Reads every file of the job and then writes the tables (CatalogueImport:
 // each table whole or not at all). `reading` is told each file before it is
-// read. A file that cannot be read throws TransferError before anything is
-// written; an engine failure throws StoreError or TransferError. A progress
+// read. A read-only alias among the job's categories throws StoreError
+// (Kind::ReadOnly) before any file is read; a file that cannot be read throws
+// TransferError before anything is written; an engine failure throws StoreError or TransferError. A progress
 // callback that throws ImportCancelled ends the run with `cancelled` set.
 ImportOutcome runImport(Catalogue &catalogue, const ImportJob &job, const Progress &progress = {},
                         const std::function<void(const QString &file)> &reading = {});
