@@ -10,6 +10,7 @@
 #include "fillcommand.h"
 #include "mainwindow.h"
 #include "namelist.h"
+#include "plotbench.h"
 #include "statements.h"
 #include "windows.h"
 
@@ -264,6 +265,8 @@ QList<Result> measure(const QString &engine, const DatabaseTarget &target, const
     }
     t.listed(add, btTab->names().count());
     t.listed(remove, btTab->names().count());
+
+    measurePlot(program, *base, t, targets, runs);
 
     QList<Result> results = t.results(engine, parts, targets);
 

@@ -6,6 +6,7 @@
 #include "changedialog.h"
 #include "errorguard.h"
 #include "mainwindow.h"
+#include "plotwindow.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -13,6 +14,31 @@
 #include <QTranslator>
 
 namespace partanex {
+
+namespace {
+
+// Each plot follows its tab's list and selection, and a click on a point
+// selects that name in the tab, as a click in the list does.
+void wirePlots(Windows &windows, Catalogue &catalogue)
+{
+    for (const Category &c : categories()) {
+        CategoryTab *tab = windows.form1->tab(c);
+        auto *plot = new PlotWindow(c, catalogue, tab->names());
+        plot->setAttribute(Qt::WA_QuitOnClose, false);
+        windows.plotWindows.append(plot);
+        if (tab->listedRows())
+            plot->listRefilled(*tab->listedRows());
+        QObject::connect(tab, &CategoryTab::listRefilled, plot, &PlotWindow::listRefilled);
+        QObject::connect(tab, &CategoryTab::selectedRowChanged, plot, &PlotWindow::setSelectedRow);
+        QObject::connect(plot, &PlotWindow::rowClicked, tab, &CategoryTab::selectRow);
+        QObject::connect(tab, &CategoryTab::plotRequested, plot, [tab, plot] {
+            plot->setSelectedRow(tab->selectedIndex());
+            plot->showAndRaise();
+        });
+    }
+}
+
+} // namespace
 
 std::unique_ptr<Windows> Windows::create(Catalogue &catalogue, const QString &documentFolder)
 {
@@ -38,6 +64,7 @@ std::unique_ptr<Windows> Windows::create(Catalogue &catalogue, const QString &do
         QObject::connect(add, &AddDialog::refused, tab, &CategoryTab::clearMemo);
         QObject::connect(tab, &CategoryTab::changeRequested, change, &ChangeDialog::openFor);
     }
+    wirePlots(*windows, catalogue);
     return windows;
 }
 
@@ -53,6 +80,7 @@ QList<ComponentDialog *> Windows::dialogs() const
 
 Windows::~Windows()
 {
+    qDeleteAll(plotWindows);
     qDeleteAll(changeDialogs);
     qDeleteAll(addDialogs);
 }

@@ -14,6 +14,7 @@ class Catalogue;
 class ChangeDialog;
 class ComponentDialog;
 class MainWindow;
+class PlotWindow;
 
 // The eleven windows of the program, created in their fixed order: Form1
 // (which opens the five tables and fills the five lists), the five add
@@ -22,6 +23,7 @@ struct Windows {
     std::unique_ptr<MainWindow> form1;
     QList<AddDialog *> addDialogs;       // owned here, deleted before form1
     QList<ChangeDialog *> changeDialogs;
+    QList<PlotWindow *> plotWindows;     // frmGrafBT ..., one per tab, made hidden
 
     // Throws when a table cannot be opened or a window cannot be made; an
     // error inside FormCreate is shown and does not stop start-up.

@@ -197,6 +197,9 @@ QWidget *CategoryTab::buildButtons()
     connect(reloadButton, &QPushButton::clicked, this, &CategoryTab::reload);
     connect(datasheet, &QPushButton::clicked, this, &CategoryTab::openDatasheet);
     connect(table, &QPushButton::clicked, this, &CategoryTab::tableRequested);
+    QPushButton *plot = button(QStringLiteral("btnGraf") + code, QStringLiteral("Graf"));
+    grid->addWidget(plot, 2, 1);
+    connect(plot, &QPushButton::clicked, this, &CategoryTab::plotRequested);
     return box;
 }
 

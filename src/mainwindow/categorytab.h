@@ -77,6 +77,7 @@ signals:
     void listRefilled(const partanex::ListedRows &rows);
     // The list's selection moved to row `row`, -1 for none.
     void selectedRowChanged(int row);
+    void plotRequested();         // btnGrafBT ...
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

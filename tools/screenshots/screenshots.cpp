@@ -11,6 +11,7 @@
 #include "firststartdialog.h"
 #include "importreportdialog.h"
 #include "mainwindow.h"
+#include "plotwindow.h"
 #include "program.h"
 #include "transferruns.h"
 #include "windows.h"
@@ -133,6 +134,18 @@ int takeAll(const QString &folder)
         w.tab(c)->findChild<QPushButton *>(QStringLiteral("btnZmenit") + c.code)->click();
         camera.take(change, QStringLiteral("change-") + c.code);
         change->hide();
+    }
+
+    // The plot of the BT list, its first name selected and so highlighted.
+    {
+        const Category &bt = category(QStringLiteral("BT"));
+        pages->setCurrentIndex(bt.index());
+        selectFirst(w, bt);
+        PlotWindow *plot = windows->plotWindows[bt.index()];
+        plot->resize(760, 560);
+        w.tab(bt)->findChild<QPushButton *>(QStringLiteral("btnGraf") + bt.code)->click();
+        camera.take(plot, QStringLiteral("plot-BT"));
+        plot->hide();
     }
 
     // The report of an import that met bad rows, from a real run.
