@@ -62,6 +62,16 @@ struct Plot {
         app.db.add(c, values);
     }
 
+    // A, B and C at (1, 10), (5, 20), (9, 40); the plot open.
+    void startWithThreeParts()
+    {
+        part("A", 1, 10);
+        part("B", 5, 20);
+        part("C", 9, 40);
+        app.start();
+        open();
+    }
+
     PlotWindow *window() const { return app.windows->plotWindows[c.index()]; }
     PlotView *view() const { return child<PlotView>(window(), "grfBody" + c.code); }
     QComboBox *combo(const QString &axis) const { return child<QComboBox>(window(), "cmbGraf" + axis + c.code); }
@@ -121,6 +131,7 @@ private slots:
     void ownTickKeptUntilTheColumnChanges();
     void followsTheList();
     void failedReadKeepsThePlot();
+    void failedReadAfterARefillSelectsNothing();
     void ticksAreRoundValues_data();
     void ticksAreRoundValues();
 };
@@ -260,11 +271,7 @@ void TestPlotWindow::ownTickKeptUntilTheColumnChanges()
 void TestPlotWindow::followsTheList()
 {
     Plot p("UT");
-    p.part("A", 1, 10);
-    p.part("B", 5, 20);
-    p.part("C", 9, 40);
-    p.app.start();
-    p.open();
+    p.startWithThreeParts();
     QCOMPARE(p.plotted(), 3);
 
     // "Třídit" narrows the list: the plot follows at once, and a click maps
@@ -308,6 +315,33 @@ void TestPlotWindow::failedReadKeepsThePlot()
     QCOMPARE(p.combo("X")->currentIndex(), 0);
     QCOMPARE(p.window()->points().xValues(), before);
     QCOMPARE(p.plotted(), 2);
+}
+
+void TestPlotWindow::failedReadAfterARefillSelectsNothing()
+{
+    Plot p("BT");
+    p.startWithThreeParts();
+    const QPoint oldB = p.pixelOf("B");
+    // The list can still be filtered on Y, but X can no longer be read.
+    p.app.db.exec("ALTER TABLE " + p.c.table + " DROP COLUMN " + p.c.columnsOf(ColumnKind::Number)[0].name);
+    {
+        BoxRecorder boxes;
+        p.app.showTab(p.c);
+        test::type(p.app.tab(p.c), test::edit(p.c, 3), "15");
+        test::type(p.app.tab(p.c), test::edit(p.c, 4), "50");
+        child<QCheckBox>(p.app.tab(p.c), "CheckBox2BT")->setChecked(true);
+        p.app.click(p.c, "btnTriditBT");
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes().first().icon, QMessageBox::Critical);
+    }
+    QCOMPARE(p.app.listed(p.c), (QStringList{"B", "C"}));
+    QCOMPARE(p.plotted(), 3);
+    QVERIFY2(p.note().contains("předchozí seznam"), qPrintable(p.note()));
+    // B's old point stands for list row 1, which is now C: neither a click
+    // nor the mouse over it may name a part.
+    QTest::mouseClick(p.view(), Qt::LeftButton, {}, oldB);
+    QVERIFY(!p.app.tab(p.c)->selectedName());
+    QCOMPARE(p.toolTipAt(oldB), QString());
 }
 
 void TestPlotWindow::ticksAreRoundValues_data()

@@ -151,6 +151,8 @@ void PlotWindow::reload()
         m_stale = false;
         chooseScales();
     });
+    if (m_stale)
+        m_note->setText(QStringLiteral("Graf ukazuje předchozí seznam: hodnoty nového se nepodařilo přečíst."));
 }
 
 void PlotWindow::columnChanged(Axis axis)
