@@ -65,7 +65,7 @@ std::vector<Tick> logTicks(const AxisRange &axis, int wanted)
     const int lastDecade = int(std::ceil(axis.high));
     const int decades = lastDecade - firstDecade;
     if (decades > wanted) {
-        // Many decades: every one, or every second, fifth... of them.
+        // Many decades: every n-th of them, about `wanted` in all.
         const int every = (decades + wanted - 1) / wanted;
         for (int d = firstDecade; d <= lastDecade; ++d) {
             if (d % every == 0 && d >= axis.low && d <= axis.high)
@@ -73,7 +73,9 @@ std::vector<Tick> logTicks(const AxisRange &axis, int wanted)
         }
         return result;
     }
-    const std::vector<double> mantissas = decades * 3 <= wanted ? std::vector<double>{1, 2, 5} : std::vector<double>{1};
+    // Up to three decades, 2 and 5 between them keep enough labels.
+    const bool fewDecades = decades * 3 <= wanted + wanted / 2;
+    const std::vector<double> mantissas = fewDecades ? std::vector<double>{1, 2, 5} : std::vector<double>{1};
     for (int d = firstDecade; d <= lastDecade; ++d) {
         for (const double m : mantissas) {
             const double position = d + std::log10(m);

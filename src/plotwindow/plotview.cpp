@@ -20,8 +20,8 @@ constexpr QRgb GridColour = qRgb(228, 228, 228);
 const QColor HighlightColour(230, 70, 20);
 // How far from a point the mouse still finds it, in pixels.
 constexpr int PickRadius = 5;
-// Above this many points the dots are drawn translucent, so that crowded
-// places read darker than single points.
+// Above this many points the dots are drawn smaller and translucent, so
+// that crowded places read darker than single points.
 constexpr qsizetype OpaqueUpTo = 20000;
 constexpr int TickLength = 4;
 constexpr int Gap = 4;
@@ -133,17 +133,20 @@ void PlotView::drawPoints()
     const AxisRange &yAxis = m_points.yAxis();
     const qsizetype n = m_points.plotted();
     // Each channel moves towards the point's colour by alpha/256.
-    const int alpha = n <= OpaqueUpTo ? 256 : 96;
+    const bool few = n <= OpaqueUpTo;
+    const int alpha = few ? 256 : 96;
+    // A few points as 5 × 5 dots, many as 3 × 3.
+    const int reach = few ? 2 : 1;
     const int red = qRed(PointColour), green = qGreen(PointColour), blue = qBlue(PointColour);
     uchar *bits = m_image.bits();
     const qsizetype stride = m_image.bytesPerLine();
     for (qsizetype i = 0; i < n; ++i) {
         const int x = scaled(xAxis.fraction(u[size_t(i)]), width);
         const int y = height - 1 - scaled(yAxis.fraction(v[size_t(i)]), height);
-        // A 3 × 3 dot, cut at the image's edges.
-        for (int row = std::max(0, y - 1); row <= std::min(height - 1, y + 1); ++row) {
+        // The dot, cut at the image's edges.
+        for (int row = std::max(0, y - reach); row <= std::min(height - 1, y + reach); ++row) {
             auto *line = reinterpret_cast<QRgb *>(bits + row * stride);
-            for (int column = std::max(0, x - 1); column <= std::min(width - 1, x + 1); ++column) {
+            for (int column = std::max(0, x - reach); column <= std::min(width - 1, x + reach); ++column) {
                 const QRgb old = line[column];
                 const int r = qRed(old) + (((red - qRed(old)) * alpha) >> 8);
                 const int g = qGreen(old) + (((green - qGreen(old)) * alpha) >> 8);
