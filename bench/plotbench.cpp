@@ -15,9 +15,12 @@ namespace partanex::bench {
 void measurePlot(Program &program, Baseline &base, Timings &t, QMap<QString, QString> &targets, int runs)
 {
     const Category &bt = category(QStringLiteral("BT"));
-    // Every row of the table as one list, whatever its sub-type: the plot's
-    // worst case at each size.
-    const ListedRows all{QStringLiteral("1 = 1"), {}};
+    // Every row of the table as one list, whatever its sub-type: the most
+    // points at each size. The condition is on the sub-type column, so the
+    // engine scans the table as it does for every list a tab shows; one the
+    // name index alone answers ("1 = 1") would list the names in the index's
+    // order, and each column read would then be matched to them by name.
+    const ListedRows all{bt.subTypeColumn()->name + QStringLiteral(" IS NOT NULL"), {}};
     NameList names;
     program.catalogue.refreshNames(bt, statements::names(bt, all), names);
     PlotWindow plot(bt, program.catalogue, names);

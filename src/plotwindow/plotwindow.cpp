@@ -130,6 +130,12 @@ std::vector<double> PlotWindow::read(const Column &column)
     ListedColumn read;
     m_catalogue.readColumn(m_category, *m_rows, column, read);
     const std::vector<qsizetype> positions = positionsInList(m_names, read.names);
+    // The usual case: the engine returned the rows in the list's order.
+    bool inOrder = positions.size() == read.numbers.size();
+    for (size_t row = 0; inOrder && row < positions.size(); ++row)
+        inOrder = positions[row] == qsizetype(row);
+    if (inOrder)
+        return std::move(read.numbers);
     std::vector<double> values(positions.size(), std::numeric_limits<double>::quiet_NaN());
     for (size_t row = 0; row < positions.size(); ++row) {
         if (positions[row] >= 0)
