@@ -342,6 +342,13 @@ void TestPlotWindow::failedReadAfterARefillSelectsNothing()
     QTest::mouseClick(p.view(), Qt::LeftButton, {}, oldB);
     QVERIFY(!p.app.tab(p.c)->selectedName());
     QCOMPARE(p.toolTipAt(oldB), QString());
+
+    // A column that can be read brings the plot back to the list.
+    p.combo("X")->setCurrentIndex(2);
+    QCOMPARE(p.plotted(), 2);
+    QCOMPARE(p.note(), "Bodů v grafu: 2 z 2.");
+    QTest::mouseClick(p.view(), Qt::LeftButton, {}, p.pixelOf("C"));
+    QCOMPARE(p.app.tab(p.c)->selectedName(), "C");
 }
 
 void TestPlotWindow::ticksAreRoundValues_data()

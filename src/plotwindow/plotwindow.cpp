@@ -165,10 +165,18 @@ void PlotWindow::columnChanged(Axis axis)
 {
     AxisControls &a = controls(axis);
     a.userChoseLog = false;
-    if (!m_rows || m_stale || !isVisible()) {
-        // Read with the other column when the window next shows.
-        m_stale = m_rows.has_value();
+    if (!m_rows) {
         a.shownColumn = a.column->currentIndex();
+        return;
+    }
+    if (!isVisible()) {
+        // Read with the other column when the window next shows.
+        m_stale = true;
+        return;
+    }
+    if (m_stale) {
+        // The points belong to an older list: both columns are read again.
+        reload();
         return;
     }
     bool done = false;
