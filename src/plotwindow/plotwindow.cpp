@@ -217,11 +217,12 @@ void PlotWindow::applyScales()
 
 void PlotWindow::showNote()
 {
-    QStringList parts{QStringLiteral("Bodů v grafu: %1 z %2.").arg(count(m_points.plotted()), count(m_points.listed()))};
-    if (m_points.withoutValue() > 0)
-        parts << QStringLiteral("Bez hodnoty X nebo Y: %1.").arg(count(m_points.withoutValue()));
-    if (m_points.leftOutOfLog() > 0)
-        parts << QStringLiteral("Vynecháno na logaritmické ose: %1 (nekladné hodnoty).").arg(count(m_points.leftOutOfLog()));
+    const PlotPoints &p = m_points;
+    QStringList parts{QStringLiteral("Bodů v grafu: %1 z %2.").arg(count(p.plotted()), count(p.listed()))};
+    if (p.withoutValue() > 0)
+        parts << QStringLiteral("Bez hodnoty X nebo Y: %1.").arg(count(p.withoutValue()));
+    if (p.leftOutOfLog() > 0)
+        parts << QStringLiteral("Vynecháno na logaritmické ose: %1 (nekladné hodnoty).").arg(count(p.leftOutOfLog()));
     m_note->setText(parts.join(QLatin1Char(' ')));
 }
 
