@@ -11,6 +11,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -57,6 +58,24 @@ public:
         }
         sqlite3_finalize(stmt);
         sink = sink + bytes;
+        return rows;
+    }
+
+    qsizetype readNumbers(const Statement &s) override
+    {
+        sqlite3_stmt *stmt = prepare(s);
+        qsizetype rows = 0;
+        size_t bytes = 0;
+        double sum = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const unsigned char *text = sqlite3_column_text(stmt, 0);
+            bytes += size_t(sqlite3_column_bytes(stmt, 0)) + (text ? text[0] : 0);
+            if (sqlite3_column_type(stmt, 1) != SQLITE_NULL)
+                sum += sqlite3_column_double(stmt, 1);
+            ++rows;
+        }
+        sqlite3_finalize(stmt);
+        sink = sink + bytes + size_t(sum != 0);
         return rows;
     }
 
@@ -147,6 +166,22 @@ public:
             bytes += size_t(PQgetlength(r, row, 0)) + size_t(PQgetvalue(r, row, 0)[0]);
         PQclear(r);
         sink = sink + bytes;
+        return rows;
+    }
+
+    qsizetype readNumbers(const Statement &s) override
+    {
+        PGresult *r = exec(s, PGRES_TUPLES_OK);
+        const int rows = PQntuples(r);
+        size_t bytes = 0;
+        double sum = 0;
+        for (int row = 0; row < rows; ++row) {
+            bytes += size_t(PQgetlength(r, row, 0)) + size_t(PQgetvalue(r, row, 0)[0]);
+            if (!PQgetisnull(r, row, 1))
+                sum += std::strtod(PQgetvalue(r, row, 1), nullptr);
+        }
+        PQclear(r);
+        sink = sink + bytes + size_t(sum != 0);
         return rows;
     }
 

@@ -19,6 +19,10 @@ public:
     virtual ~Baseline() = default;
     // Reads the first column of every row as text; returns the row count.
     virtual qsizetype readNames(const Statement &s) = 0;
+    // The first column of every row as text and the second as a number, as
+    // a window that reads one column of the listed rows needs; returns the
+    // row count.
+    virtual qsizetype readNumbers(const Statement &s) = 0;
     // The first row's first column as text, as a description lookup needs.
     virtual QString lookup(const Statement &s) = 0;
     // A modifying statement.

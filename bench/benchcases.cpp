@@ -11,6 +11,7 @@
 #include "mainwindow.h"
 #include "namelist.h"
 #include "parttablemodel.h"
+#include "plotbench.h"
 #include "statements.h"
 #include "tablewindow.h"
 #include "windows.h"
@@ -314,6 +315,8 @@ QList<Result> measure(const QString &engine, const DatabaseTarget &target, const
     }
     t.listed(add, btTab->names().count());
     t.listed(remove, btTab->names().count());
+
+    measurePlot(program, *base, t, targets, runs);
 
     QList<Result> results = t.results(engine, parts, targets);
 

@@ -7,6 +7,7 @@
 #include "comparisonwindow.h"
 #include "errorguard.h"
 #include "mainwindow.h"
+#include "plotwindow.h"
 #include "tablewindow.h"
 
 #include <QApplication>
@@ -15,6 +16,31 @@
 #include <QTranslator>
 
 namespace partanex {
+
+namespace {
+
+// Each plot follows its tab's list and selection, and a click on a point
+// selects that name in the tab, as a click in the list does.
+void wirePlots(Windows &windows, Catalogue &catalogue)
+{
+    for (const Category &c : categories()) {
+        CategoryTab *tab = windows.form1->tab(c);
+        auto *plot = new PlotWindow(c, catalogue, tab->names());
+        plot->setAttribute(Qt::WA_QuitOnClose, false);
+        windows.plotWindows.append(plot);
+        if (tab->listedRows())
+            plot->listRefilled(*tab->listedRows());
+        QObject::connect(tab, &CategoryTab::listRefilled, plot, &PlotWindow::listRefilled);
+        QObject::connect(tab, &CategoryTab::selectedRowChanged, plot, &PlotWindow::setSelectedRow);
+        QObject::connect(plot, &PlotWindow::rowClicked, tab, &CategoryTab::selectRow);
+        QObject::connect(tab, &CategoryTab::plotRequested, plot, [tab, plot] {
+            plot->setSelectedRow(tab->selectedIndex());
+            plot->showAndRaise();
+        });
+    }
+}
+
+} // namespace
 
 std::unique_ptr<Windows> Windows::create(Catalogue &catalogue, const QString &documentFolder)
 {
@@ -52,6 +78,7 @@ std::unique_ptr<Windows> Windows::create(Catalogue &catalogue, const QString &do
         QObject::connect(tab, &CategoryTab::selectedRowChanged, table, &TableWindow::selectListRow);
         QObject::connect(table, &TableWindow::rowSelected, tab, &CategoryTab::selectRow);
     }
+    wirePlots(*windows, catalogue);
     return windows;
 }
 
@@ -67,6 +94,7 @@ QList<ComponentDialog *> Windows::dialogs() const
 
 Windows::~Windows()
 {
+    qDeleteAll(plotWindows);
     qDeleteAll(tableWindows);
     delete comparison;
     qDeleteAll(changeDialogs);

@@ -16,11 +16,12 @@ class ComparisonWindow;
 class ComponentDialog;
 class MainWindow;
 class TableWindow;
+class PlotWindow;
 
 // The windows of the program, created in their fixed order: Form1 (which
 // opens the five tables and fills the five lists), the five add dialogs, the
-// five change dialogs, then the comparison and each tab's table. All but
-// Form1 start hidden.
+// five change dialogs, then the comparison, each tab's table and each tab's
+// plot. All but Form1 start hidden.
 struct Windows {
     std::unique_ptr<MainWindow> form1;
     QList<AddDialog *> addDialogs;       // owned here, deleted before form1
@@ -28,6 +29,7 @@ struct Windows {
     ComparisonWindow *comparison = nullptr;  // frmPorovnani
     // After the eleven: each tab's parameter table, hidden until asked for.
     QList<TableWindow *> tableWindows;     // owned here, deleted before the tabs they follow
+    QList<PlotWindow *> plotWindows;     // frmGrafBT ..., one per tab, made hidden
 
     // Throws when a table cannot be opened or a window cannot be made; an
     // error inside FormCreate is shown and does not stop start-up.

@@ -212,6 +212,8 @@ QWidget *CategoryTab::buildButtons()
     grid->addWidget(datasheet, 1, 2);
     QPushButton *table = button(QStringLiteral("btnTabulka") + code, QStringLiteral("Tabulka"));
     grid->addWidget(table, 2, 0);
+    QPushButton *plot = button(QStringLiteral("btnGraf") + code, QStringLiteral("Graf"));
+    grid->addWidget(plot, 2, 1);
     QPushButton *substitute = button(QStringLiteral("btnNahrada") + code, QStringLiteral("Náhrada"));
     QPushButton *compare = button(QStringLiteral("btnPorovnat") + code, QStringLiteral("Porovnat"));
     substitute->setToolTip(QStringLiteral("Vypsat součástky, které mohou vybranou nahradit"));
@@ -232,6 +234,7 @@ QWidget *CategoryTab::buildButtons()
         if (const std::optional<QString> name = selectedName())
             emit compareRequested(m_category.code, *name);
     });
+    connect(plot, &QPushButton::clicked, this, &CategoryTab::plotRequested);
     return box;
 }
 

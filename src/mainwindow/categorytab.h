@@ -84,6 +84,7 @@ signals:
     void selectedRowChanged(int row);
     // btnPorovnatBT ...: the selected part is to join the comparison.
     void compareRequested(const QString &categoryCode, const QString &name);
+    void plotRequested();         // btnGrafBT ...
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

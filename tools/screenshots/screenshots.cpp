@@ -13,6 +13,7 @@
 #include "importreportdialog.h"
 #include "mainwindow.h"
 #include "namelist.h"
+#include "plotwindow.h"
 #include "program.h"
 #include "tablewindow.h"
 #include "transferruns.h"
@@ -215,6 +216,17 @@ int takeAll(const QString &folder)
     windows->comparison->move(40, 40);
     camera.take(windows->comparison, QStringLiteral("compare-OA"));
     windows->comparison->hide();
+    // The plot of the BT list, its first name selected and so highlighted.
+    {
+        const Category &bt = category(QStringLiteral("BT"));
+        pages->setCurrentIndex(bt.index());
+        selectFirst(w, bt);
+        PlotWindow *plot = windows->plotWindows[bt.index()];
+        plot->resize(760, 560);
+        w.tab(bt)->findChild<QPushButton *>(QStringLiteral("btnGraf") + bt.code)->click();
+        camera.take(plot, QStringLiteral("plot-BT"));
+        plot->hide();
+    }
 
     // The report of an import that met bad rows, from a real run.
     QTemporaryDir temp;

@@ -1,0 +1,58 @@
+#include "plotbench.h"
+
+#include "baseline.h"
+#include "benchsupport.h"
+
+#include "namelist.h"
+#include "plotview.h"
+#include "plotwindow.h"
+#include "statements.h"
+
+#include <stdexcept>
+
+namespace partanex::bench {
+
+void measurePlot(Program &program, Baseline &base, Timings &t, QMap<QString, QString> &targets, int runs)
+{
+    const Category &bt = category(QStringLiteral("BT"));
+    // Every row of the table as one list, whatever its sub-type: the most
+    // points at each size. The condition is on the sub-type column, so the
+    // engine scans the table as it does for every list a tab shows; one the
+    // name index alone answers ("1 = 1") would list the names in the index's
+    // order, and each column read would then be matched to them by name.
+    const ListedRows all{bt.subTypeColumn()->name + QStringLiteral(" IS NOT NULL"), {}};
+    NameList names;
+    program.catalogue.refreshNames(bt, statements::names(bt, all), names);
+    PlotWindow plot(bt, program.catalogue, names);
+    plot.resize(1000, 760);
+    plot.show();
+    settle();
+
+    const QList<Column> &numbers = bt.columnsOf(ColumnKind::Number);
+    const QString shown = QStringLiteral("plot: two columns read, every point drawn");
+    targets[shown] = QStringLiteral("≪ 1 s");
+    const QString drawn = QStringLiteral("  the drawing alone");
+    targets[drawn] = QString();
+    for (int run = 0; run < runs; ++run) {
+        t.pair(run, shown,
+               [&] {
+                   plot.listRefilled(all);
+                   plot.view()->repaint();
+               },
+               [&] {
+                   base.readNumbers(statements::listedColumns(bt, all, {numbers[0]}));
+                   base.readNumbers(statements::listedColumns(bt, all, {numbers[1]}));
+               });
+        t.add(drawn, timed([&] {
+                  plot.view()->pointsChanged();
+                  plot.view()->repaint();
+              }),
+              0);
+    }
+    if (plot.points().listed() != names.count() || plot.points().plotted() == 0)
+        throw std::runtime_error("the plot drew other rows than the list holds");
+    t.listed(shown, plot.points().plotted());
+    t.listed(drawn, plot.points().plotted());
+}
+
+} // namespace partanex::bench
