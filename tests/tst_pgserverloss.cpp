@@ -190,6 +190,18 @@ void TestPgServerLoss::listRefreshAcrossALoss()
     list.replace(Names());
     catalogue.refreshNames(cfoa, statements::defaultList(cfoa, {0}), list);
     QCOMPARE(list.stringList(), QStringList{"AD844"});
+
+    // The count under the list, kept from before a loss, is read anew on the
+    // new connection, and the count is what finds the next loss.
+    QCOMPARE(catalogue.rowCount(cfoa), 1);
+    server.stop();
+    server.start();
+    const QString countLost = failure([&] { catalogue.rowCount(cfoa); });
+    QVERIFY2(countLost.contains(QStringLiteral("přerušeno")), qPrintable(countLost));
+    QCOMPARE(catalogue.rowCount(cfoa), 1);
+    Catalogue desk(db.config());
+    QCOMPARE(desk.execute(cfoa, statements::remove(cfoa, "AD844")), 1);
+    QCOMPARE(catalogue.rowCount(cfoa), 0);
 }
 
 QTEST_MAIN(TestPgServerLoss)

@@ -36,6 +36,7 @@ private slots:
     void sameNameInTwoCategories();
     void uniqueNamesAreEnforcedByTheTable();
     void insertUpdateDeleteRoundTrip();
+    void rowCountFollowsEveryWrite();
     void numbersAndTextsRoundTrip_data();
     void numbersAndTextsRoundTrip();
     void emptyTableGivesEmptyList();
@@ -317,6 +318,88 @@ void TestStore::insertUpdateDeleteRoundTrip()
     QCOMPARE(row.value("Nesym").toString(), QStringLiteral("a"));
     const QVariantList values{1.0, 1.0, 1.0, 1.0, 1.0, "x", " ", " ", " ", " ", " ", " ", "a", " "};
     QCOMPARE(catalogue.execute(oa, statements::update(oa, values, "NOPE")), 0);
+}
+
+namespace {
+
+// A row of the category in descriptor order, of no sub-type in particular.
+QVariantList plainRow(const Category &c, const QString &name)
+{
+    QVariantList values;
+    for (const Column &col : c.columns) {
+        switch (col.kind) {
+        case ColumnKind::Name: values.append(name); break;
+        case ColumnKind::Number: values.append(1.0); break;
+        case ColumnKind::Description: values.append(QString()); break;
+        case ColumnKind::SubType: values.append(QStringLiteral("X")); break;
+        case ColumnKind::Flag: values.append(QStringLiteral(" ")); break;
+        }
+    }
+    return values;
+}
+
+} // namespace
+
+void TestStore::rowCountFollowsEveryWrite()
+{
+    // The count is kept between calls; each step changes the table in one
+    // way and the next count must see it, the count before having been kept.
+    TestCatalogue db;
+    const Category &bt = category("BT");
+    Catalogue own(db.config());
+    Catalogue desk(db.config());  // another workplace on the same catalogue
+    auto insertTwo = [&](const QString &prefix) {
+        own.insertRows(bt, 2, [&](qsizetype i) { return plainRow(bt, prefix + QString::number(i)); });
+    };
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        qsizetype count;
+    };
+    const QList<Step> steps{
+        {"empty", [] {}, 0},
+        {"own insert", [&] { own.execute(bt, statements::insert(bt, plainRow(bt, "A"))); }, 1},
+        {"bulk insert, then counted inside the transaction and rolled back", [&] {
+             Catalogue::Transaction t(own, bt);
+             insertTwo("R");
+             QCOMPARE(own.rowCount(bt), 3);
+             t.rollback();
+         }, 1},
+        {"bulk insert abandoned uncommitted", [&] {
+             Catalogue::Transaction t(own, bt);
+             insertTwo("U");
+             QCOMPARE(own.rowCount(bt), 3);
+         }, 1},
+        {"bulk insert committed", [&] {
+             Catalogue::Transaction t(own, bt);
+             insertTwo("C");
+             t.commit();
+         }, 3},
+        {"own delete", [&] { own.execute(bt, statements::remove(bt, "A")); }, 2},
+        {"another desk's insert", [&] { desk.execute(bt, statements::insert(bt, plainRow(bt, "D"))); }, 3},
+        {"another desk's delete", [&] { desk.execute(bt, statements::remove(bt, "C0")); }, 2},
+        {"another desk's committed bulk insert", [&] {
+             Catalogue::Transaction t(desk, bt);
+             desk.insertRows(bt, 1, [&](qsizetype) { return plainRow(bt, "E"); });
+             t.commit();
+         }, 3},
+        {"another connection's delete of every row", [&] { db.exec("DELETE FROM " + bt.table); }, 0},
+        {"another connection's insert", [&] { db.addPart(bt, "F", {"NPN"}); }, 1},
+        {"table dropped and made again by another desk", [&] {
+             desk.dropTable(bt);
+             desk.createTable(bt);
+         }, 0},
+        {"own insert into the new table", [&] { own.execute(bt, statements::insert(bt, plainRow(bt, "G"))); }, 1},
+        {"table dropped and made again here", [&] {
+             own.dropTable(bt);
+             own.createTable(bt);
+         }, 0},
+    };
+    for (const Step &step : steps) {
+        step.act();
+        QVERIFY2(own.rowCount(bt) == step.count,
+                 qPrintable(QString("%1: %2").arg(step.what).arg(own.rowCount(bt))));
+    }
 }
 
 void TestStore::numbersAndTextsRoundTrip_data()

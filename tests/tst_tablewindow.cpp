@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolTip>
@@ -198,6 +199,7 @@ private slots:
     void rangeTooltips();
     void rangeTooltipFollowsTheListAndFailures_data() { addTabRows(); }
     void rangeTooltipFollowsTheListAndFailures();
+    void countFollowsOtherWorkplaces();
 };
 
 void TestTableWindow::tableFollowsEveryRefill()
@@ -565,6 +567,64 @@ void TestTableWindow::rangeTooltipFollowsTheListAndFailures()
     BoxRecorder boxes;
     QVERIFY(f.hover(0).startsWith("Rozsah v seznamu nelze zjistit."));
     QCOMPARE(boxes.boxes().size(), 0);
+}
+
+void TestTableWindow::countFollowsOtherWorkplaces()
+{
+    // The count is kept between refills; changes made elsewhere must still
+    // show at the next refill: by another connection, by another desk with
+    // its own catalogue, and by the catalogue tool in a process of its own.
+    Fixture f("BT");
+    f.part("A");
+    f.part("B");
+    f.part("C", {}, {}, true);
+    f.start();
+    QCOMPARE(f.count()->text(), "2 z 3");
+    Catalogue desk(f.app.db.config());
+
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        QString count;
+    };
+    const QList<Step> steps{
+        {"another connection adds a part the list leaves out", [&] { f.part("D", {}, {}, true); }, "2 z 4"},
+        {"another connection deletes a listed part",
+         [&] { f.app.db.exec("DELETE FROM " + f.c.table + " WHERE Nazev_soucastky = 'A'"); }, "1 z 3"},
+        {"another desk deletes", [&] { desk.execute(f.c, statements::remove(f.c, "C")); }, "1 z 2"},
+        {"another desk adds", [&] {
+             // Numbers 1, every text a blank: of no sub-type the list shows.
+             QVariantList values;
+             for (const Column &col : f.c.columns) {
+                 if (col.kind == ColumnKind::Name)
+                     values.append("E");
+                 else
+                     values.append(col.kind == ColumnKind::Number ? QVariant(1.0) : QVariant(" "));
+             }
+             desk.execute(f.c, statements::insert(f.c, values));
+         },
+         "1 z 3"},
+    };
+    for (const Step &step : steps) {
+        step.act();
+        f.app.click(f.c, "btnNacti" + f.c.code);
+        QVERIFY2(f.count()->text() == step.count, qPrintable(QString(step.what) + ": " + f.count()->text()));
+    }
+
+    // The tool fills every table anew while the program runs; each tab's
+    // count follows its own table.
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PARTANEX_ALIASES", f.app.db.aliasFile());
+    tool.setProcessEnvironment(environment);
+    tool.start(PARTANEX_CATALOGUE_EXE, {"fill", "7", "--replace"});
+    QVERIFY(tool.waitForFinished(120000));
+    QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+    for (const Category &c : categories()) {
+        f.app.click(c, "btnNacti" + c.code);
+        QCOMPARE(child<QLabel>(f.app.tab(c), "lblPocet" + c.code)->text(),
+                 QString("%1 z 7").arg(f.app.listed(c).size()));
+    }
 }
 
 QTEST_MAIN(TestTableWindow)

@@ -102,6 +102,10 @@ QSqlDatabase Catalogue::database(const Category &c)
         // Opening would create an empty file; the program never creates a catalogue.
         fail(c, QStringLiteral("Databázový soubor „%1“ neexistuje.").arg(QDir::toNativeSeparators(target.path)));
     }
+    // The engines' marks of other connections' commits belong to a
+    // connection: a new one (a reconnect after a lost server included)
+    // starts without kept counts.
+    m_counts.remove(key);
     if (!db.open())
         fail(c, QStringLiteral("Nelze se připojit k databázi %1: %2").arg(target.describe(), db.lastError().text()));
     return db;
@@ -247,8 +251,22 @@ QList<QVariantList> Catalogue::rowsNamed(const Category &c, const QStringList &n
 
 qsizetype Catalogue::rowCount(const Category &c)
 {
+    // count(*) reads the whole table (at a million rows it costs more than
+    // listing them), so a count is kept until the table may have changed. The
+    // mark is read before counting: a commit that lands in between moves the
+    // next mark, and the next call counts again.
+    const DatabaseTarget target = m_config.target(c.alias());
+    const std::optional<QVariant> mark = firstValue(c, statements::othersCommits(target.driver));
+    if (!mark)
+        fail(c, QStringLiteral("Databáze neuvedla stav změn."));
+    QHash<QString, KeptCount> &kept = m_counts[target.key()];
+    const auto it = kept.constFind(c.table);
+    if (it != kept.cend() && it->writes == m_writes && it->othersCommits == *mark)
+        return it->count;
     const std::optional<QVariant> count = firstValue(c, statements::rowCount(c));
-    return count ? count->toLongLong() : 0;
+    const qsizetype n = count ? count->toLongLong() : 0;
+    kept.insert(c.table, KeptCount{m_writes, *mark, n});
+    return n;
 }
 
 std::optional<QVariant> Catalogue::firstValue(const Category &c, const Statement &s)
@@ -288,8 +306,14 @@ std::optional<QVariantList> Catalogue::firstRow(const Category &c, const Stateme
     return row;
 }
 
+void Catalogue::changing()
+{
+    ++m_writes;
+}
+
 int Catalogue::execute(const Category &c, const Statement &s)
 {
+    changing();
     QSqlQuery q(database(c));
     run(c, q, s);
     return q.numRowsAffected();
@@ -297,6 +321,7 @@ int Catalogue::execute(const Category &c, const Statement &s)
 
 void Catalogue::executeDefinition(const Category &c, const QString &sql)
 {
+    changing();
     QSqlQuery q(database(c));
     if (!q.exec(sql))
         failStatement(c, q.lastError());
@@ -326,6 +351,7 @@ void Catalogue::dropTable(const Category &c)
 qsizetype Catalogue::insertRows(const Category &c, qsizetype count, const RowSource &row,
                                 const InsertProgress &progress)
 {
+    changing();
     QSqlQuery q(database(c));
     if (!q.prepare(statements::insert(c, {}).sql))
         failStatement(c, q.lastError());
@@ -352,14 +378,17 @@ Catalogue::Transaction::Transaction(Catalogue &catalogue, const Category &c) : m
 
 Catalogue::Transaction::~Transaction()
 {
-    if (m_open)
+    if (m_open) {
+        m_catalogue.changing();
         QSqlDatabase::database(m_connection, false).rollback();
+    }
 }
 
 void Catalogue::Transaction::commit()
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     m_open = false;
+    m_catalogue.changing();
     if (!db.commit()) {
         const QSqlError error = db.lastError();
         db.rollback();
@@ -371,6 +400,7 @@ void Catalogue::Transaction::rollback()
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     m_open = false;
+    m_catalogue.changing();
     if (!db.rollback())
         m_catalogue.failStatement(m_category, db.lastError());
 }

@@ -73,7 +73,9 @@ public:
     // Every column of the rows whose name is one of `names` (a screenful),
     // in descriptor order; names not stored have no row.
     QList<QVariantList> rowsNamed(const Category &c, const QStringList &names);
-    // The number of rows in the table.
+    // The number of rows in the table, exact. Counted again only when the
+    // table may have changed since the last count: after any write through
+    // this catalogue, or when another connection has committed since.
     qsizetype rowCount(const Category &c);
 
     // The first row's first column, or nothing when no row comes back.
@@ -137,9 +139,24 @@ private:
     // Runs a table definition: such statements cannot be prepared on every
     // engine, so they run as plain text; they are built from the descriptors.
     void executeDefinition(const Category &c, const QString &sql);
+    // Every path that may change a table (a statement, a definition, a bulk
+    // insert, a commit or rollback) calls this before it runs, so that a kept
+    // count is never read past it.
+    void changing();
+
+    // A table's count as rowCount last read it, with what said then that
+    // nothing had changed: this catalogue's writes so far and the engine's
+    // mark of other connections' commits.
+    struct KeptCount {
+        quint64 writes = 0;
+        QVariant othersCommits;
+        qsizetype count = 0;
+    };
 
     AliasConfig m_config;
     QHash<QString, QString> m_connections;  // target key -> connection name
+    quint64 m_writes = 0;
+    QHash<QString, QHash<QString, KeptCount>> m_counts;  // target key -> table -> count
     QString m_prefix;
 };
 

@@ -138,6 +138,13 @@ Statement rowCount(const Category &c)
     return {QStringLiteral("SELECT count(*) FROM %1").arg(c.table), {}};
 }
 
+Statement othersCommits(DatabaseTarget::Driver driver)
+{
+    if (driver == DatabaseTarget::Driver::SQLite)
+        return {QStringLiteral("PRAGMA data_version"), {}};
+    return {QStringLiteral("SELECT pg_current_snapshot()::text"), {}};
+}
+
 Statement description(const Category &c, const QString &name)
 {
     return fieldLookup(c, DescriptionColumn, name);

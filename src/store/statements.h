@@ -1,5 +1,6 @@
 #pragma once
 
+#include "aliases.h"
 #include "category.h"
 
 #include <QList>
@@ -71,6 +72,12 @@ Statement orderedValues(const Category &c, const ListedRows &rows, const Column 
 Statement rowsNamed(const Category &c, const QStringList &names);
 // The number of rows in the table.
 Statement rowCount(const Category &c);
+// One value that differs from its last reading on the same connection
+// whenever another connection has committed a change since: SQLite's data
+// version of the file; on PostgreSQL the current snapshot, which moves with
+// every finished writing transaction of the server and fixes exactly which
+// rows a read sees.
+Statement othersCommits(DatabaseTarget::Driver driver);
 
 Statement description(const Category &c, const QString &name);
 Statement storedName(const Category &c, const QString &name);
