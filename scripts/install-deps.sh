@@ -16,6 +16,9 @@ if [[ "${1:-}" == "--tests" ]]; then
     # The tests also run against a private PostgreSQL server (scripts/pg-test-server.sh);
     # the package test validates the desktop entry.
     packages+=(xvfb xauth postgresql postgresql-client desktop-file-utils)
+elif [[ "${1:-}" == "--fuzz" ]]; then
+    # libFuzzer comes with clang's runtime libraries.
+    packages+=(clang libclang-rt-14-dev)
 fi
 
 missing=()
