@@ -216,10 +216,13 @@ int takeAll(const QString &folder)
     windows->comparison->move(40, 40);
     camera.take(windows->comparison, QStringLiteral("compare-OA"));
     windows->comparison->hide();
-    // The plot of the BT list, its first name selected and so highlighted.
+
+    // The plot of the whole BT list ("Náhrada" above narrowed it), its first
+    // name selected and so highlighted.
     {
         const Category &bt = category(QStringLiteral("BT"));
         pages->setCurrentIndex(bt.index());
+        w.tab(bt)->findChild<QPushButton *>(QStringLiteral("btnNacti") + bt.code)->click();
         selectFirst(w, bt);
         PlotWindow *plot = windows->plotWindows[bt.index()];
         plot->resize(760, 560);
