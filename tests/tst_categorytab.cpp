@@ -6,6 +6,7 @@
 #include "categorytab.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
+#include "tabcases.h"
 #include "testcatalogue.h"
 
 #include <QAbstractItemModel>
@@ -28,28 +29,6 @@ using partanex::test::SeenBox;
 using partanex::test::TestCatalogue;
 
 namespace {
-
-// Per tab: the sub-type the tab starts on, another one, and the selector
-// change that leads from the first to the second.
-struct TabCase {
-    QString code;
-    QStringList current;    // sub-type value or flags of the initial selection
-    QStringList other;      // a sub-type the initial selection leaves out
-    QString otherSelector;  // the selector that switches to `other`
-    int otherIndex;
-};
-
-const QList<TabCase> &tabCases()
-{
-    static const QList<TabCase> cases{
-        {"BT", {"NPN"}, {"PNP"}, "ComboBox1BT", 1},
-        {"UT", {"N-FET"}, {"P-MOSFET"}, "ComboBox1UT", 3},
-        {"OA", {"High_Zin", "Sym"}, {"High_Zin", "Nesym"}, "ComboBox2OA", 1},
-        {"CFOA", {"Sym"}, {"Nesym"}, "ComboBox1CFOA", 1},
-        {"TA", {"Sym"}, {"Nesym"}, "ComboBox1TA", 1},
-    };
-    return cases;
-}
 
 // One main window over a fresh catalogue. Parts are added before start().
 struct Fixture {

@@ -10,6 +10,7 @@
 #include "modals.h"
 #include "parttablemodel.h"
 #include "schema.h"
+#include "tabcases.h"
 #include "tablewindow.h"
 
 #include <QCheckBox>
@@ -29,36 +30,6 @@ using namespace partanex;
 using namespace partanex::test;
 
 namespace {
-
-// Per tab: the flags or sub-type of the initial selection, one the initial
-// selection leaves out, and the selector change that leads to it.
-struct TabCase {
-    QString code;
-    QStringList current;
-    QStringList other;
-    QString otherSelector;
-    int otherIndex;
-};
-
-const QList<TabCase> &tabCases()
-{
-    static const QList<TabCase> cases{
-        {"BT", {"NPN"}, {"PNP"}, "ComboBox1BT", 1},
-        {"UT", {"N-FET"}, {"P-MOSFET"}, "ComboBox1UT", 3},
-        {"OA", {"High_Zin", "Sym"}, {"High_Zin", "Nesym"}, "ComboBox2OA", 1},
-        {"CFOA", {"Sym"}, {"Nesym"}, "ComboBox1CFOA", 1},
-        {"TA", {"Sym"}, {"Nesym"}, "ComboBox1TA", 1},
-    };
-    return cases;
-}
-
-const TabCase &tabCase(const QString &code)
-{
-    for (const TabCase &t : tabCases())
-        if (t.code == code)
-            return t;
-    qFatal("no tab %s", qPrintable(code));
-}
 
 void addTabRows()
 {
