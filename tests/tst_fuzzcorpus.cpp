@@ -102,6 +102,7 @@ void TestFuzzCorpus::paradoxSeedsStayReadable()
                 paradoximport::parseCategory(c, bytes, info.fileName());
                 ++readable;
             } catch (const TransferError &) {
+            } catch (const CodePageError &) {
             }
         }
     }

@@ -391,6 +391,11 @@ QStringList paradoxFile(QByteArrayView input)
         } catch (const TransferError &e) {
             if (!e.message().contains(path))
                 broken << QStringLiteral("Paradox refusal does not name the file: %1").arg(e.message());
+        } catch (const CodePageError &e) {
+            // An unknown or missing code page is a question for the user, who
+            // may name one; it names the file like any refusal.
+            if (!e.message().contains(path) || e.file() != path)
+                broken << QStringLiteral("code page question does not name the file: %1").arg(e.message());
         }
     }
     return broken;
