@@ -469,16 +469,16 @@ void TestStartup::tabFollowsTheLayout()
         // the flags, then its two buttons.
         const Category &c = dialog->category();
         const bool add = dialog->objectName() == c.addDialog.objectName;
-        const DialogSpec &spec = add ? c.addDialog : c.changeDialog;
+        const DialogDescriptor &descriptor = add ? c.addDialog : c.changeDialog;
         QStringList expected;
         for (int k = 1; k <= c.filterRows().size() + 1; ++k)
             expected << QString("Edit%1%2").arg(k).arg(c.code);
         expected << "Memo1" + c.code;
-        if (!spec.comboName.isEmpty())
-            expected << spec.comboName;
+        if (!descriptor.comboName.isEmpty())
+            expected << descriptor.comboName;
         for (int k = 1; k <= c.columnsOf(ColumnKind::Flag).size(); ++k)
             expected << QString("CheckBox%1").arg(k);
-        expected << spec.saveButtonName << "btnKonec" + c.code;
+        expected << descriptor.saveButtonName << "btnKonec" + c.code;
         QCOMPARE(tabChain(dialog, dialog->findChild<QWidget *>("Edit1" + c.code)), focusable(dialog, expected));
     }
 }

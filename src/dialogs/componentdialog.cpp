@@ -9,22 +9,22 @@
 
 namespace partanex {
 
-ComponentDialog::ComponentDialog(const Category &category, Catalogue &catalogue, const DialogSpec &spec,
+ComponentDialog::ComponentDialog(const Category &category, Catalogue &catalogue, const DialogDescriptor &dialog,
                                  const QString &title, const QString &saveCaption, QWidget *parent)
-    : QDialog(parent), m_category(category), m_spec(spec), m_catalogue(catalogue)
+    : QDialog(parent), m_category(category), m_dialog(dialog), m_catalogue(catalogue)
 {
-    setObjectName(spec.objectName);
+    setObjectName(dialog.objectName);
     setWindowTitle(title);
     setModal(false);
 
-    m_form = new ComponentForm(category, spec, saveCaption, this);
+    m_form = new ComponentForm(category, dialog, saveCaption, this);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_form);
     connect(m_form->konecButton(), &QPushButton::clicked, this, &ComponentDialog::konecClicked);
 
     // A single border: the size does not change, and is at least the
     // category's usual client area.
-    setFixedSize(sizeHint().expandedTo(spec.clientSize));
+    setFixedSize(sizeHint().expandedTo(dialog.clientSize));
 }
 
 void ComponentDialog::showAndRaise()
@@ -48,7 +48,7 @@ std::optional<QString> ComponentDialog::refusal() const
     // Nothing typed can make a read-only catalogue take it: say that first.
     if (m_catalogue.isReadOnly(m_category))
         return enginefailure::readOnlyMessage(m_category);
-    for (const Check check : m_spec.checks) {
+    for (const Check check : m_dialog.checks) {
         if (std::optional<QString> message = check == Check::Duplicate ? duplicateRefusal() : m_form->refusal(check))
             return message;
     }
@@ -57,9 +57,9 @@ std::optional<QString> ComponentDialog::refusal() const
 
 void ComponentDialog::konecClicked()
 {
-    if (m_spec.konec.hideFirst)
+    if (m_dialog.konec.hideFirst)
         hide();
-    m_form->clearFor(m_spec.konec);
+    m_form->clearFor(m_dialog.konec);
     hide();
 }
 

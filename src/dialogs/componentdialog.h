@@ -28,9 +28,9 @@ public:
     void konecClicked();          // btnKonecBTClick ...
 
 protected:
-    // `spec` is the category's add or change dialog; `title` and
+    // `dialog` is the category's add or change dialog; `title` and
     // `saveCaption` are the family's.
-    ComponentDialog(const Category &category, Catalogue &catalogue, const DialogSpec &spec, const QString &title,
+    ComponentDialog(const Category &category, Catalogue &catalogue, const DialogDescriptor &dialog, const QString &title,
                     const QString &saveCaption, QWidget *parent);
 
     void showEvent(QShowEvent *event) override;
@@ -43,7 +43,7 @@ protected:
     virtual std::optional<QString> duplicateRefusal() const { return std::nullopt; }
 
     const Category &m_category;
-    const DialogSpec &m_spec;
+    const DialogDescriptor &m_dialog;
     Catalogue &m_catalogue;
     ComponentForm *m_form = nullptr;
 };

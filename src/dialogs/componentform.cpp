@@ -42,7 +42,7 @@ QString boundText(const QString &text)
 
 } // namespace
 
-ComponentForm::ComponentForm(const Category &category, const DialogSpec &dialog, const QString &saveCaption,
+ComponentForm::ComponentForm(const Category &category, const DialogDescriptor &dialog, const QString &saveCaption,
                              QWidget *parent)
     : QWidget(parent), m_category(category)
 {

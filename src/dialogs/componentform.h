@@ -31,7 +31,7 @@ class ComponentForm final : public QWidget
 public:
     // `dialog` names the sub-type combo and the save button, captioned
     // `saveCaption` ("Přidat" / "Změnit").
-    ComponentForm(const Category &category, const DialogSpec &dialog, const QString &saveCaption,
+    ComponentForm(const Category &category, const DialogDescriptor &dialog, const QString &saveCaption,
                   QWidget *parent = nullptr);
 
     const Category &category() const { return m_category; }

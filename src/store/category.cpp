@@ -37,7 +37,7 @@ Selector supplySelector(const QString &objectName)
 
 // The add dialog's save button is named after the family; the change
 // dialogs' names are irregular and stand in the table.
-DialogSpec addDialog(const QString &code, QList<Check> checks, KonecRule konec, QSize clientSize,
+DialogDescriptor addDialog(const QString &code, QList<Check> checks, KonecRule konec, QSize clientSize,
                      const QString &comboName = {})
 {
     return {.objectName = u"frmPridej"_s + code, .saveButtonName = u"btnPridej"_s + code, .comboName = comboName,

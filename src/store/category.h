@@ -71,7 +71,7 @@ struct KonecRule {
 };
 
 // What differs between the dialogs of one family: names, checks, "Konec".
-struct DialogSpec {
+struct DialogDescriptor {
     QString objectName{};       // frmPridejBT, frmZmenitBT, Form2, ...
     QString saveButtonName{};   // btnPridejBT, btnZmenBT, ...
     QString comboName{};        // the sub-type combo (BT and UT only)
@@ -95,8 +95,8 @@ struct Category {
     QString datasheetFolder{};    // path piece after the document folder
     QString helpDocument{};       // path piece after the document folder
     QString helpMenuCaption{};
-    DialogSpec addDialog{};
-    DialogSpec changeDialog{};
+    DialogDescriptor addDialog{};
+    DialogDescriptor changeDialog{};
 
     const QString &alias() const { return table; }
     int index() const;                      // 0..4, the tab's position
