@@ -229,12 +229,12 @@ QWidget *CategoryTab::buildButtons()
     connect(reloadButton, &QPushButton::clicked, this, &CategoryTab::reload);
     connect(datasheet, &QPushButton::clicked, this, &CategoryTab::openDatasheet);
     connect(table, &QPushButton::clicked, this, &CategoryTab::tableRequested);
+    connect(plot, &QPushButton::clicked, this, &CategoryTab::plotRequested);
     connect(substitute, &QPushButton::clicked, this, &CategoryTab::findSubstitute);
     connect(compare, &QPushButton::clicked, this, [this] {
         if (const std::optional<QString> name = selectedName())
             emit compareRequested(m_category.code, *name);
     });
-    connect(plot, &QPushButton::clicked, this, &CategoryTab::plotRequested);
     return box;
 }
 
