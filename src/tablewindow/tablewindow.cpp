@@ -67,17 +67,18 @@ TableWindow::TableWindow(const Category &category, Catalogue &catalogue, const N
 
     m_view = new QTableView;
     m_view->setObjectName(QStringLiteral("tblParametry") + category.code);
+    // Every row as high as the font: a million rows lay out without asking
+    // any of them for its size. Set before the model comes, as the header
+    // resizes each of the model's rows one by one for a new default.
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
+    m_view->verticalHeader()->hide();
     m_view->setModel(m_model);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setWordWrap(false);
     m_view->setAlternatingRowColors(true);
-    // Every row as high as the font: a million rows lay out without asking
-    // any of them for its size.
-    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
-    m_view->verticalHeader()->hide();
     QHeaderView *header = m_view->horizontalHeader();
     header->setSectionsClickable(true);
     header->setHighlightSections(false);
