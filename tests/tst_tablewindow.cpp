@@ -171,6 +171,7 @@ private slots:
     void rangeTooltipFollowsTheListAndFailures_data() { addTabRows(); }
     void rangeTooltipFollowsTheListAndFailures();
     void countFollowsOtherWorkplaces();
+    void tabsOutOfSightCountWhenShown();
 };
 
 void TestTableWindow::tableFollowsEveryRefill()
@@ -596,6 +597,44 @@ void TestTableWindow::countFollowsOtherWorkplaces()
         QCOMPARE(child<QLabel>(f.app.tab(c), "lblPocet" + c.code)->text(),
                  QString("%1 z 7").arg(f.app.listed(c).size()));
     }
+}
+
+void TestTableWindow::tabsOutOfSightCountWhenShown()
+{
+    // Start-up counts only the table of the tab in sight; every other tab
+    // counts its own when first shown. A count that fails then says so on
+    // the label, with no box over the tab being opened.
+    App app;
+    for (const TabCase &t : tabCases()) {
+        addPart(app.db, category(t.code), "A", t.current);
+        addPart(app.db, category(t.code), "B", t.other);
+    }
+    app.start();
+    const auto label = [&](const Category &c) { return child<QLabel>(app.tab(c), "lblPocet" + c.code); };
+    QList<const Category *> hidden;
+    for (const Category &c : categories()) {
+        if (app.tab(c)->isVisible()) {
+            QCOMPARE(label(c)->text(), "1 z 2");
+        } else {
+            QCOMPARE(label(c)->text(), QString());
+            hidden.append(&c);
+        }
+    }
+    QCOMPARE(hidden.size(), categories().size() - 1);
+
+    const Category &failing = *hidden.takeLast();
+    app.db.dropTable(failing);
+    BoxRecorder boxes;
+    for (const Category *c : std::as_const(hidden)) {
+        app.showTab(*c);
+        QCOMPARE(label(*c)->text(), "1 z 2");
+        QCOMPARE(label(*c)->toolTip(), QString());
+    }
+    app.showTab(failing);
+    QCOMPARE(label(failing)->text(), "1 z ?");
+    QVERIFY2(label(failing)->toolTip().startsWith("Počet součástek v tabulce nelze zjistit.\n"),
+             qPrintable(label(failing)->toolTip()));
+    QCOMPARE(boxes.boxes().size(), 0);
 }
 
 QTEST_MAIN(TestTableWindow)

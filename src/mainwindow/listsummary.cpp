@@ -26,14 +26,39 @@ ListSummary::ListSummary(const Category &category, Catalogue &catalogue, QLabel 
 {
     for (QLabel *caption : std::as_const(m_captions))
         caption->installEventFilter(this);
+    m_count->installEventFilter(this);
 }
 
 void ListSummary::refilled(const ListedRows &rows, qsizetype listed)
 {
     m_rows = rows;
     m_listed = listed;
+    // Counting a big table costs about as much as listing it, and nobody
+    // reads the label of a tab out of sight.
+    m_countPending = true;
+    if (m_count->isVisible())
+        showCount();
+}
+
+void ListSummary::showCount()
+{
     const qsizetype parts = m_catalogue.rowCount(m_category);
-    m_count->setText(QStringLiteral("%1 z %2").arg(count(listed), count(parts)));
+    m_count->setText(QStringLiteral("%1 z %2").arg(count(m_listed), count(parts)));
+    m_count->setToolTip(QString());
+    m_countPending = false;
+}
+
+// Runs from the label's show event, before it is painted, where an error box
+// has no place: the label says the count is unknown and why, and the next
+// showing or refill tries again.
+void ListSummary::countWhenShown()
+{
+    try {
+        showCount();
+    } catch (const Error &e) {
+        m_count->setText(QStringLiteral("%1 z ?").arg(count(m_listed)));
+        m_count->setToolTip(QStringLiteral("Počet součástek v tabulce nelze zjistit.\n") + e.message());
+    }
 }
 
 QString ListSummary::rangeText(int row) const
@@ -54,6 +79,11 @@ QString ListSummary::rangeText(int row) const
 
 bool ListSummary::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_count) {
+        if (event->type() == QEvent::Show && m_countPending)
+            countWhenShown();
+        return false;
+    }
     if (event->type() == QEvent::ToolTip) {
         const int row = int(m_captions.indexOf(qobject_cast<QLabel *>(watched)));
         if (row >= 0) {
