@@ -135,6 +135,8 @@ QList<Result> measure(const QString &engine, const DatabaseTarget &target, const
     }
 
     Program program(target);
+    std::fprintf(stderr, "  lists read through the engine's own client library: %s\n",
+                 program.catalogue.readsNatively(bt) ? "yes" : "no, through Qt's driver");
     CategoryTab *btTab = program.tab(bt);
     auto *btList = child<QListView>(btTab, QStringLiteral("DBListBox1"));
     auto *btMemo = child<QPlainTextEdit>(btTab, QStringLiteral("Memo1"));

@@ -487,6 +487,7 @@ void TestStore::refreshReadsWhatTheEngineSelects()
     db.addPart(bt, "2N2222", {"NPN"}, {30, 250, 0.8, 0.5, 100});
     db.addPart(bt, "", {"NPN"}, {-10, -10, -10, -10, -10});
     Catalogue catalogue(db.config());
+    QVERIFY(catalogue.readsNatively(bt));
     NameList list;
     catalogue.refreshNames(bt, statement, list);
     QCOMPARE(list.stringList(), catalogue.names(bt, statement));

@@ -180,6 +180,11 @@ QStringList Catalogue::allNames(const Category &c)
     return names(c, statements::allNames(c));
 }
 
+bool Catalogue::readsNatively(const Category &c)
+{
+    return nativeread::readsNatively(database(c));
+}
+
 void Catalogue::refreshNames(const Category &c, const Statement &s, NameList &list)
 {
     Names names;

@@ -59,6 +59,10 @@ public:
     // list as it was. Reads through the engine's own client library, the
     // cost of the engine's read and hardly more.
     void refreshNames(const Category &c, const Statement &s, NameList &list);
+    // Whether the category's database is read through its engine's own
+    // client library, as on SQLite and PostgreSQL; other drivers go through
+    // Qt's, which costs a QVariant per value.
+    bool readsNatively(const Category &c);
     // What windows built on a list read about the rows it shows (`rows`, the
     // condition of its last refill):
     // one column of every listed row with its name, in the engine's order;

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <charconv>
+#include <initializer_list>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -18,12 +19,28 @@ namespace partanex::nativeread {
 namespace {
 
 template <typename Handle>
-Handle *nativeHandle(const QSqlDatabase &db, const char *typeName)
+Handle *nativeHandle(const QSqlDatabase &db, std::initializer_list<const char *> typeNames)
 {
     const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), typeName) != 0)
+    if (!v.isValid())
         return nullptr;
-    return *static_cast<Handle *const *>(v.constData());
+    for (const char *name : typeNames) {
+        if (qstrcmp(v.typeName(), name) == 0)
+            return *static_cast<Handle *const *>(v.constData());
+    }
+    return nullptr;
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    return nativeHandle<sqlite3>(db, {"sqlite3*"});
+}
+
+// Qt 6 registers the handle under the struct's own name behind libpq's
+// typedef; older drivers used the typedef.
+PGconn *postgresHandle(const QSqlDatabase &db)
+{
+    return nativeHandle<PGconn>(db, {"pg_conn*", "PGconn*"});
 }
 
 QSqlError sqliteError(sqlite3 *db)
@@ -309,27 +326,32 @@ QSqlError readColumnThroughQt(const QSqlDatabase &db, const Statement &s, bool n
 
 } // namespace
 
+bool readsNatively(const QSqlDatabase &db)
+{
+    return sqliteHandle(db) || postgresHandle(db);
+}
+
 QSqlError readColumn(const QSqlDatabase &db, const Statement &s, bool numeric, ListedColumn &out)
 {
-    if (sqlite3 *handle = nativeHandle<sqlite3>(db, "sqlite3*"))
+    if (sqlite3 *handle = sqliteHandle(db))
         return readSqliteColumn(handle, s, numeric, out);
-    if (PGconn *handle = nativeHandle<PGconn>(db, "PGconn*"))
+    if (PGconn *handle = postgresHandle(db))
         return readPostgresColumn(handle, s, numeric, out);
     return readColumnThroughQt(db, s, numeric, out);
 }
 
 QSqlError readNames(const QSqlDatabase &db, const Statement &s, Names &names)
 {
-    if (sqlite3 *handle = nativeHandle<sqlite3>(db, "sqlite3*"))
+    if (sqlite3 *handle = sqliteHandle(db))
         return readSqlite(handle, s, names);
-    if (PGconn *handle = nativeHandle<PGconn>(db, "PGconn*"))
+    if (PGconn *handle = postgresHandle(db))
         return readPostgres(handle, s, names);
     return readThroughQt(db, s, names);
 }
 
 bool firstValue(const QSqlDatabase &db, const Statement &s, std::optional<QVariant> &value, QSqlError &error)
 {
-    PGconn *handle = nativeHandle<PGconn>(db, "PGconn*");
+    PGconn *handle = postgresHandle(db);
     if (!handle)
         return false;
     const auto result = PostgresStatement(s).run(handle);

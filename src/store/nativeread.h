@@ -20,6 +20,10 @@ namespace partanex::nativeread {
 // Connections of other drivers are read through QSqlQuery.
 QSqlError readNames(const QSqlDatabase &db, const Statement &s, Names &names);
 
+// True when the connection's engine is read through its own client library
+// (SQLite's and PostgreSQL's), false when reads go through QSqlQuery.
+bool readsNatively(const QSqlDatabase &db);
+
 // Runs a statement that selects a name and one value per row and appends
 // both to `out`: the value to out.numbers when `numeric` (NaN for NULL or
 // text that is no number), else to out.texts. Read like readNames(), and with
