@@ -8,8 +8,8 @@
 #include <sqlite3.h>
 
 #include <charconv>
-#include <initializer_list>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <vector>
