@@ -1,4 +1,5 @@
 #include "appdriver.h"
+#include "categoryform.h"
 #include "pgtestserver.h"
 
 #include <QApplication>
@@ -70,7 +71,7 @@ struct OpenAddDialog {
             type(dialog, edit(c, 1), name);
     }
     // "Přidat", answering every box; what the boxes showed.
-    QList<SeenBox> pressAdd() const { return press(dialog, c.addDialog.saveButtonName); }
+    QList<SeenBox> pressAdd() const { return press(dialog, form(c).addDialog.saveButtonName); }
 };
 
 // Another program on the same PostgreSQL catalogue, on a thread and a
@@ -209,7 +210,7 @@ void TestAddDialogs::formFromDescriptor()
     app.start();
     AddDialog *dialog = app.addDialog(c);
 
-    QCOMPARE(dialog->objectName(), c.addDialog.objectName);
+    QCOMPARE(dialog->objectName(), form(c).addDialog.objectName);
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->windowTitle(), QString("Nová součástka"));
     QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
@@ -369,7 +370,7 @@ void TestAddDialogs::storesEveryValueExactly()
         type(dialog, edit(c, i + 2), boxes[i]);
     typeText(child<QPlainTextEdit>(dialog, "Memo1" + code), description);
     if (subTypeIndex >= 0)
-        child<QComboBox>(dialog, c.addDialog.comboName)->setCurrentIndex(subTypeIndex);
+        child<QComboBox>(dialog, form(c).addDialog.comboName)->setCurrentIndex(subTypeIndex);
     for (const QString &tick : ticks)
         child<QCheckBox>(dialog, tick)->setChecked(true);
 
@@ -522,7 +523,7 @@ void TestAddDialogs::konecAndShow()
     auto *memo = child<QPlainTextEdit>(dialog, "Memo1" + code);
     auto *nameBox = child<QLineEdit>(dialog, edit(c, 1));
     const QList<QCheckBox *> flags = dialog->findChildren<QCheckBox *>();
-    QComboBox *combo = c.addDialog.comboName.isEmpty() ? nullptr : child<QComboBox>(dialog, c.addDialog.comboName);
+    QComboBox *combo = form(c).addDialog.comboName.isEmpty() ? nullptr : child<QComboBox>(dialog, form(c).addDialog.comboName);
 
     app.pressAdd(c);
     for (int k = 1; k <= parameterCount(c) + 1; ++k)
@@ -652,7 +653,7 @@ void TestAddDialogs::saysWhatHappenedWithSignals()
     QSignalSpy refused(&dialog, &AddDialog::refused);
     dialog.showAndRaise();
     tickRequired(&dialog, c);
-    const QString save = c.addDialog.saveButtonName;
+    const QString save = form(c).addDialog.saveButtonName;
 
     QCOMPARE(press(&dialog, save).size(), 1);  // no name
     QCOMPARE(added.count(), 0);
@@ -752,7 +753,7 @@ void TestAddDialogs::numbersAsEngineersWriteThem()
 
     // A wrong unit is refused, naming the unit the box is in.
     type(f.dialog, box, "3 s");
-    const QString unit = c.columnsOf(ColumnKind::Number)[box.mid(4, 1).toInt() - 2].unit();
+    const QString unit = c.columnsOf(ColumnKind::Number)[box.mid(4, 1).toInt() - 2].unit;
     QVERIFY2(edit->toolTip().contains(unit), qPrintable(edit->toolTip()));
     QList<SeenBox> boxes = f.pressAdd();
     QCOMPARE(boxes.size(), 1);

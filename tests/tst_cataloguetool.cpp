@@ -6,6 +6,7 @@
 #include "cataloguetool.h"
 #include "cataloguetoolrun.h"
 #include "catalogue.h"
+#include "categoryform.h"
 #include "demodata.h"
 #include "generateddocuments.h"
 #include "helptexts.h"
@@ -587,7 +588,7 @@ void TestCatalogueTool::helpTextsCoverEveryColumnAndItem()
         for (const Column &col : c.columns)
             QVERIFY2(!help::columnMeaning(c, col).isEmpty(), qPrintable(c.code + " " + col.name));
         for (const Column &col : c.filterRows())
-            QVERIFY2(!help::unitName(col.unit()).isEmpty(), qPrintable(col.caption));
+            QVERIFY2(!help::unitName(col.unit).isEmpty(), qPrintable(col.label()));
         for (const Selector &s : c.selectors)
             for (const QString &item : s.items)
                 QVERIFY2(!help::itemMeaning(c, item).isEmpty(), qPrintable(c.code + " " + item));
@@ -666,13 +667,13 @@ void TestCatalogueTool::documentsWritesEveryFile()
     };
     int sheetCount = 0;
     for (const Category &c : categories()) {
-        const QString folder = program + c.datasheetFolder;
+        const QString folder = program + form(c).datasheetFolder;
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), demoParts(c).size());
         for (const DemoPart &p : demoParts(c)) {
             checkPdf(folder + p.name + ".pdf", true);
             ++sheetCount;
         }
-        checkPdf(program + c.helpDocument, false);
+        checkPdf(program + form(c).helpDocument, false);
     }
     QVERIFY(r.out.contains(QString("zapsáno %1 souborů").arg(sheetCount + 5)));
 }
@@ -681,7 +682,7 @@ void TestCatalogueTool::documentsKeepExistingFilesUnlessReplaced()
 {
     QTemporaryDir dir;
     const Category &bt = category("BT");
-    const QString own = dir.path() + bt.datasheetFolder + "BC547.pdf";
+    const QString own = dir.path() + form(bt).datasheetFolder + "BC547.pdf";
     QVERIFY(QDir().mkpath(QFileInfo(own).absolutePath()));
     QFile f(own);
     QVERIFY(f.open(QIODevice::WriteOnly));

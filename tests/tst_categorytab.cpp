@@ -3,6 +3,7 @@
 // Every case runs once per tab through the shared routines.
 
 #include "catalogue.h"
+#include "categoryform.h"
 #include "categorytab.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
@@ -440,7 +441,7 @@ void TestCategoryTab::filterRefusesBadBounds()
     QCOMPARE(boxes.boxes().size(), 1);
     const SeenBox box = boxes.boxes().first();
     QCOMPARE(box.icon, QMessageBox::Critical);
-    const QString caption = f.c.filterRows()[last].caption;
+    const QString caption = CategoryForm::caption(f.c.filterRows()[last]);
     QVERIFY2(box.text.contains("„" + caption + "“"), qPrintable(box.text));
     QVERIFY2(box.text.contains(inTo ? "„Do:“" : "„Od:“"), qPrintable(box.text));
     if (!text.isEmpty())
@@ -501,7 +502,7 @@ void TestCategoryTab::filterBoundsAsEngineersWriteThem()
     BoxRecorder refusal;
     f.press("btnTridit");
     QCOMPARE(refusal.boxes().size(), 1);
-    QVERIFY2(refusal.texts().first().contains(f.c.filterRows()[row].unit()), qPrintable(refusal.texts().first()));
+    QVERIFY2(refusal.texts().first().contains(f.c.filterRows()[row].unit), qPrintable(refusal.texts().first()));
     QCOMPARE(f.names(), QStringList{"Uvnitř"});
 }
 

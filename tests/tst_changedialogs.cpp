@@ -21,7 +21,7 @@ QString memoName(const Category &c)
 
 QString saveButton(const Category &c)
 {
-    return c.changeDialog.saveButtonName;
+    return form(c).changeDialog.saveButtonName;
 }
 
 // The flags, in column order, with their check boxes' names.
@@ -44,7 +44,7 @@ void addListedPart(App &app, const Category &c, const QString &name, const QList
 void setMainSelection(App &app, const Category &c, const QList<int> &selection)
 {
     for (int i = 0; i < selection.size(); ++i)
-        child<QComboBox>(app.tab(c), c.selectors[i].objectName)->setCurrentIndex(selection[i]);
+        child<QComboBox>(app.tab(c), form(c).selectors[i].objectName)->setCurrentIndex(selection[i]);
 }
 
 // Opens the change dialog on a listed part, as the user does.
@@ -247,7 +247,7 @@ void TestChangeDialogs::loadAndSaveRoundTrip()
     for (const auto &[column, box] : flagBoxes(c))
         QCOMPARE(child<QCheckBox>(dialog, box)->isChecked(), ticked.contains(box));
     if (!comboText.isEmpty())
-        QCOMPARE(child<QComboBox>(dialog, c.changeDialog.comboName)->currentText(), comboText);
+        QCOMPARE(child<QComboBox>(dialog, form(c).changeDialog.comboName)->currentText(), comboText);
 
     app.mainMemo(c)->setPlainText("popis v hlavním okně");
     const QStringList listBefore = app.listed(c);
@@ -287,8 +287,8 @@ void TestChangeDialogs::editedValuesAreStored()
     memo->clear();
     typeText(memo, "nový popis\ns 'apostrofy'");
     QString lastSubType;
-    if (!c.changeDialog.comboName.isEmpty()) {
-        auto *combo = child<QComboBox>(dialog, c.changeDialog.comboName);
+    if (!form(c).changeDialog.comboName.isEmpty()) {
+        auto *combo = child<QComboBox>(dialog, form(c).changeDialog.comboName);
         combo->setCurrentIndex(combo->count() - 1);
         lastSubType = combo->currentText();
     }
@@ -473,7 +473,7 @@ void TestChangeDialogs::badNumberIsRefused()
     const QList<SeenBox> boxes = press(dialog, saveButton(c));
 
     QCOMPARE(boxes.size(), 1);
-    const QString field = "„" + last.caption.chopped(1) + "“";
+    const QString field = "„" + last.label() + "“";
     QVERIFY2(boxes[0].text.contains(field) && boxes[0].text.contains("není číslo"), qPrintable(boxes[0].text));
     QCOMPARE(app.db.rows(c), before);
     QCOMPARE(child<QLineEdit>(dialog, box)->text(), QString("deset"));
@@ -503,7 +503,7 @@ void TestChangeDialogs::unmatchedSubTypeIsKept()
     app.click(c, "btnTridit" + code);
     QCOMPARE(app.listed(c), QStringList{"U1"});
     ChangeDialog *dialog = openOn(app, c, "U1");
-    auto *combo = child<QComboBox>(dialog, c.changeDialog.comboName);
+    auto *combo = child<QComboBox>(dialog, form(c).changeDialog.comboName);
     QCOMPARE(combo->currentIndex(), -1);
 
     QCOMPARE(press(dialog, saveButton(c)).size(), 0);
@@ -564,7 +564,7 @@ void TestChangeDialogs::showKonecAndClose()
     auto *memo = child<QPlainTextEdit>(dialog, memoName(c));
     const QList<QCheckBox *> flags = dialog->findChildren<QCheckBox *>();
     QComboBox *combo =
-        c.changeDialog.comboName.isEmpty() ? nullptr : child<QComboBox>(dialog, c.changeDialog.comboName);
+        form(c).changeDialog.comboName.isEmpty() ? nullptr : child<QComboBox>(dialog, form(c).changeDialog.comboName);
 
     // No name selected: only the memo is emptied.
     app.pressChange(c);
@@ -667,4 +667,5 @@ void TestChangeDialogs::loadsTheNameItIsGiven()
 }
 
 QTEST_MAIN(TestChangeDialogs)
+#include "categoryform.h"
 #include "tst_changedialogs.moc"

@@ -6,6 +6,7 @@
 #include "appdriver.h"
 #include "cataloguetoolrun.h"
 #include "cataloguetransfer.h"
+#include "categoryform.h"
 #include "enginefailure.h"
 #include "statements.h"
 #include "storeerror.h"
@@ -221,12 +222,12 @@ void TestFaults::readOnlyCatalogueIsReadAndNeverWritten()
         // box is empty), and the dialog stays open.
         app.pressAdd(c);
         AddDialog *add = app.addDialog(c);
-        boxes = press(add, c.addDialog.saveButtonName);
+        boxes = press(add, form(c).addDialog.saveButtonName);
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text, refusal);
         QVERIFY(add->isVisible());
         type(add, edit(c, 1), "Nová");
-        boxes = press(add, c.addDialog.saveButtonName);
+        boxes = press(add, form(c).addDialog.saveButtonName);
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text, refusal);
         QVERIFY(add->isVisible());
@@ -237,7 +238,7 @@ void TestFaults::readOnlyCatalogueIsReadAndNeverWritten()
         ChangeDialog *change = app.changeDialog(c);
         QCOMPARE(child<QLineEdit>(change, edit(c, 1))->text(), partName(c));
         type(change, edit(c, 2), "7");
-        boxes = press(change, c.changeDialog.saveButtonName);
+        boxes = press(change, form(c).changeDialog.saveButtonName);
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text, refusal);
         QVERIFY(change->isVisible());
@@ -374,7 +375,7 @@ void TestFaults::twoProgramsAddTheSameName()
 
     OtherProgram other(app.db.config(), bt, statements::insert(bt, bc547), otherCommits);
     other.go();
-    const QList<SeenBox> boxes = press(dialog, bt.addDialog.saveButtonName);
+    const QList<SeenBox> boxes = press(dialog, form(bt).addDialog.saveButtonName);
     QCOMPARE(other.error(), QString());
     const QList<QVariantMap> rows = app.db.rows(bt);
     QCOMPARE(rows.size(), 1);
@@ -407,7 +408,7 @@ void TestFaults::changeOfAPartAnotherProgramDeleted()
 
     Catalogue other(app.db.config());
     QCOMPARE(other.execute(ut, statements::remove(ut, "J310")), 1);
-    const QList<SeenBox> boxes = press(dialog, ut.changeDialog.saveButtonName);
+    const QList<SeenBox> boxes = press(dialog, form(ut).changeDialog.saveButtonName);
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, QStringLiteral("V katalogu není součástka s názvem „J310“. Nic nebylo změněno."));
     QCOMPARE(app.db.count(ut), 0);
@@ -438,12 +439,12 @@ void TestFaults::actionWhileAnotherProgramWrites()
     if (action == "add") {
         app.pressAdd(bt);
         window = app.addDialog(bt);
-        button = bt.addDialog.saveButtonName;
+        button = form(bt).addDialog.saveButtonName;
         type(window, edit(bt, 1), "BC337");
     } else if (action == "change") {
         app.pressChange(bt);
         window = app.changeDialog(bt);
-        button = bt.changeDialog.saveButtonName;
+        button = form(bt).changeDialog.saveButtonName;
         type(window, edit(bt, 2), "50");
     }
     const QMap<QString, QVariantMap> before = app.db.rowsByName(bt);
@@ -560,7 +561,7 @@ void TestFaults::diskFullDuringAnAdd()
     type(dialog, edit(bt, 3), "800");
 
     tiny.disk().fill();
-    QList<SeenBox> boxes = press(dialog, bt.addDialog.saveButtonName);
+    QList<SeenBox> boxes = press(dialog, form(bt).addDialog.saveButtonName);
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].icon, QMessageBox::Critical);
     QVERIFY2(boxes[0].text.startsWith(QStringLiteral("Pro katalog u aliasu „Bipolarni_tranzistory“ (tabulka "
@@ -578,7 +579,7 @@ void TestFaults::diskFullDuringAnAdd()
 
     // With room again the same add goes through, and the catalogue is sound.
     tiny.disk().makeRoom();
-    boxes = press(dialog, bt.addDialog.saveButtonName);
+    boxes = press(dialog, form(bt).addDialog.saveButtonName);
     QCOMPARE(boxes.size(), 0);
     QCOMPARE(tiny.db().allNames(bt), QStringList{"BC337"});
     QCOMPARE(tiny.db().rowsByName(bt).value("BC337").value("Tranzitni_kmitocet").toDouble(), 800.0);

@@ -257,12 +257,12 @@ void TestNumberReader::columnUnits()
     QStringList seen;
     for (const Category &c : categories()) {
         for (const Column &col : c.filterRows()) {
-            const QString unit = col.unit();
-            QVERIFY2(captionUnits.contains(unit), qPrintable(col.caption));
+            const QString unit = col.unit;
+            QVERIFY2(captionUnits.contains(unit), qPrintable(col.label()));
             seen.append(unit);
             if (unit != "-") {
                 const NumberReading r = readNumber("1 " + unit, unit);
-                QVERIFY2(r.accepted() && *r.value == 1, qPrintable(col.caption + ": " + r.reason));
+                QVERIFY2(r.accepted() && *r.value == 1, qPrintable(col.label() + ": " + r.reason));
             }
         }
     }

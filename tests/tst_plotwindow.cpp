@@ -148,7 +148,7 @@ void TestPlotWindow::everyTabPlotsItsList()
     p.open();
 
     QCOMPARE(p.window()->objectName(), "frmGraf" + code);
-    QCOMPARE(p.window()->windowTitle(), p.c.tabCaption + " – graf");
+    QCOMPARE(p.window()->windowTitle(), p.c.title + " – graf");
     // The number columns by their captions, the first two chosen.
     const QList<Column> &numbers = p.c.columnsOf(ColumnKind::Number);
     QCOMPARE(p.combo("X")->count(), numbers.size());
@@ -160,8 +160,8 @@ void TestPlotWindow::everyTabPlotsItsList()
     QCOMPARE(p.note(), "Bodů v grafu: 3 z 4. Bez hodnoty X nebo Y: 1.");
 
     // Hover names the part and both values with their units.
-    const QString unitX = numbers[0].unit() == "-" ? QString() : " " + numbers[0].unit();
-    const QString unitY = numbers[1].unit() == "-" ? QString() : " " + numbers[1].unit();
+    const QString unitX = numbers[0].unit == "-" ? QString() : " " + numbers[0].unit;
+    const QString unitY = numbers[1].unit == "-" ? QString() : " " + numbers[1].unit;
     QCOMPARE(p.toolTipAt(p.pixelOf("B")),
              QString("B — %1: 5%2, %3: 20%4").arg(numbers[0].symbol(), unitX, numbers[1].symbol(), unitY));
     QCOMPARE(p.toolTipAt(p.pixelOf("C") + QPoint(2, -2)).section(" — ", 0, 0), "C");

@@ -6,6 +6,7 @@
 #include "aliases.h"
 #include "catalogue.h"
 #include "cataloguecreation.h"
+#include "categoryform.h"
 #include "demodata.h"
 #include "firststartdialog.h"
 #include "importreportdialog.h"
@@ -268,7 +269,7 @@ void TestProgram::dialogButtonsGetCarlitoForCalibri()
     catalogue.openTables();
     const Category &bt = category("BT");
     AddDialog dialog(bt, catalogue);
-    auto *add = dialog.findChild<QPushButton *>(bt.addDialog.saveButtonName);
+    auto *add = dialog.findChild<QPushButton *>(form(bt).addDialog.saveButtonName);
     QVERIFY(add);
     QCOMPARE(add->font().family(), QStringLiteral("Calibri"));
     // Debian's metric-compatible stand-in (fonts-crosextra-carlito) keeps the

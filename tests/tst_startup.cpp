@@ -1,5 +1,6 @@
 #include "adddialog.h"
 #include "catalogue.h"
+#include "categoryform.h"
 #include "categorytab.h"
 #include "changedialog.h"
 #include "componentdialog.h"
@@ -450,7 +451,7 @@ void TestStartup::tabFollowsTheLayout()
         for (int k = 1; k <= c.filterRows().size(); ++k)
             expected << QString("Edit%1%2").arg(2 * k - 1).arg(c.code) << QString("CheckBox%1%2").arg(k).arg(c.code)
                      << QString("Edit%1%2").arg(2 * k).arg(c.code);
-        for (const Selector &s : c.selectors)
+        for (const SelectorForm &s : form(c).selectors)
             expected << s.objectName;
         expected << "spnTolerance" + c.code;
         const QString n = QString::number(c.index() + 1);
@@ -468,8 +469,8 @@ void TestStartup::tabFollowsTheLayout()
         // A dialog: the boxes top to bottom, the description, the sub-type or
         // the flags, then its two buttons.
         const Category &c = dialog->category();
-        const bool add = dialog->objectName() == c.addDialog.objectName;
-        const DialogDescriptor &descriptor = add ? c.addDialog : c.changeDialog;
+        const bool add = dialog->objectName() == form(c).addDialog.objectName;
+        const DialogDescriptor &descriptor = add ? form(c).addDialog : form(c).changeDialog;
         QStringList expected;
         for (int k = 1; k <= c.filterRows().size() + 1; ++k)
             expected << QString("Edit%1%2").arg(k).arg(c.code);

@@ -11,6 +11,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <exception>
+#include <stdexcept>
+
+Q_DECLARE_METATYPE(std::exception_ptr)
+
 using namespace partanex;
 using partanex::test::TestCatalogue;
 
@@ -22,6 +27,8 @@ class TestStore : public QObject
 
 private slots:
     void descriptors();
+    void errorBoxSpeaksCzech_data();
+    void errorBoxSpeaksCzech();
     void defaultListStatements_data();
     void defaultListStatements();
     void filterStatement();
@@ -77,11 +84,34 @@ void TestStore::descriptors()
     const Column &uce = category("BT").filterRows()[0];
     QCOMPARE(uce.label(), QString("Uce max[V]"));
     QCOMPARE(uce.symbol(), QString("Uce max"));
-    QCOMPARE(uce.unit(), QString("V"));
-    QCOMPARE(category("CFOA").filterRows()[4].unit(), QString("Ohm"));
+    QCOMPARE(uce.unit, QString("V"));
+    QCOMPARE(category("CFOA").filterRows()[4].unit, QString("Ohm"));
     QCOMPARE(category("BT").columns[0].symbol(), QString("Název"));
-    QCOMPARE(category("BT").columns[0].unit(), QString());
-    QCOMPARE(category("OA").selectors[1].label(), QString("Napájení"));
+    QCOMPARE(category("BT").columns[0].unit, QString());
+    QCOMPARE(category("OA").selectors[1].label, QString("Napájení"));
+
+    // An unknown code is the store's error, in Czech, never a standard one.
+    QCOMPARE(findCategory("XX"), nullptr);
+    QVERIFY_THROWS_EXCEPTION(StoreError, category("XX"));
+}
+
+void TestStore::errorBoxSpeaksCzech_data()
+{
+    QTest::addColumn<std::exception_ptr>("error");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("ours") << std::make_exception_ptr(StoreError("Chyba databáze.")) << "Chyba databáze.";
+    QTest::newRow("memory") << std::make_exception_ptr(std::bad_alloc())
+                            << "Programu došla paměť. Akce se neprovedla.";
+    QTest::newRow("library") << std::make_exception_ptr(std::invalid_argument("bad thing"))
+                             << "Neočekávaná chyba programu: bad thing";
+    QTest::newRow("anything") << std::make_exception_ptr(42) << "Neočekávaná chyba programu.";
+}
+
+void TestStore::errorBoxSpeaksCzech()
+{
+    QFETCH(std::exception_ptr, error);
+    QFETCH(QString, message);
+    QCOMPARE(errorMessage(error), message);
 }
 
 void TestStore::defaultListStatements_data()

@@ -4,6 +4,7 @@
 
 #include "appdriver.h"
 #include "cataloguetransfer.h"
+#include "categoryform.h"
 #include "codepages.h"
 #include "csvtransfer.h"
 #include "listsummary.h"
@@ -187,7 +188,7 @@ void TestTableWindow::tableFollowsEveryRefill()
 
     f.openTable();
     QCOMPARE(f.table()->objectName(), "frmTabulka" + code);
-    QCOMPARE(f.table()->windowTitle(), f.c.tabCaption);
+    QCOMPARE(f.table()->windowTitle(), f.c.title);
     QVERIFY(f.table()->maximumSize().width() > f.table()->minimumSize().width());
     QCOMPARE(f.tableNames(), f.app.listed(f.c));
     QCOMPARE(f.tableNames(), (QStringList{"A", "B"}));
@@ -223,8 +224,8 @@ void TestTableWindow::tableFollowsEveryRefill()
              for (int k = 0; k < flags.size(); ++k)
                  child<QCheckBox>(dialog, QString("CheckBox%1").arg(k + 1))->setChecked(f.tc.current.contains(flags[k].name));
              if (f.c.subTypeColumn())
-                 child<QComboBox>(dialog, f.c.addDialog.comboName)->setCurrentText(f.tc.current.first());
-             press(dialog, f.c.addDialog.saveButtonName);
+                 child<QComboBox>(dialog, form(f.c).addDialog.comboName)->setCurrentText(f.tc.current.first());
+             press(dialog, form(f.c).addDialog.saveButtonName);
              dialog->hide();
          },
          {"B", "D"}, "2 z 3"},
@@ -285,10 +286,10 @@ void TestTableWindow::cellsShowStoredValues()
         QCOMPARE(f.shown(f.columnOf(sub->name)), f.tc.current);
     for (const Column &flag : f.c.columnsOf(ColumnKind::Flag)) {
         const bool set = f.tc.current.contains(flag.name);
-        QCOMPARE(f.model().headerData(f.columnOf(flag.name), Qt::Horizontal).toString(), flag.caption);
+        QCOMPARE(f.model().headerData(f.columnOf(flag.name), Qt::Horizontal).toString(), flag.title);
         QCOMPARE(f.shown(f.columnOf(flag.name)), QStringList{set ? "✓" : ""});
         QCOMPARE(f.shown(f.columnOf(flag.name), Qt::ToolTipRole),
-                 QStringList{flag.caption + (set ? ": ano" : ": ne")});
+                 QStringList{flag.title + (set ? ": ano" : ": ne")});
     }
 }
 

@@ -185,7 +185,7 @@ void ComparisonWindow::rebuild()
         return;
     }
     m_heading->setText(QStringLiteral("%1: %2 z nejvýše %3 součástek")
-                           .arg(c->tabCaption)
+                           .arg(c->title)
                            .arg(parts)
                            .arg(Comparison::MaxParts));
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "category.h"
+#include "categoryform.h"
 #include "componentform.h"
 
 #include <QDialog>

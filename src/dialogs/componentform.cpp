@@ -65,8 +65,8 @@ ComponentForm::ComponentForm(const Category &category, const DialogDescriptor &d
         box->setObjectName(QStringLiteral("Edit%1%2").arg(++editNumber).arg(code));
         box->setMinimumWidth(90);
         if (col.kind == ColumnKind::Number)
-            showValueWhileTyping(box, col.unit(), EmptyMeans::NotGiven);
-        auto *label = new QLabel(col.caption);
+            showValueWhileTyping(box, col.unit, EmptyMeans::NotGiven);
+        auto *label = new QLabel(CategoryForm::caption(col));
         label->setBuddy(box);
         fields->addWidget(label, editNumber - 1, 0);
         fields->addWidget(box, editNumber - 1, 1);
@@ -76,7 +76,7 @@ ComponentForm::ComponentForm(const Category &category, const DialogDescriptor &d
     layout->addWidget(new QLabel(QStringLiteral("Popis:")));
     m_memo = new DescriptionMemo(DescriptionMaxLength);
     m_memo->setObjectName(QStringLiteral("Memo1") + code);
-    m_memo->setTabChangesFocus(!category.memoWantsTab);
+    m_memo->setTabChangesFocus(!form(category).memoWantsTab);
     m_memo->setFixedHeight(96);
     layout->addWidget(m_memo);
 
@@ -87,7 +87,7 @@ ComponentForm::ComponentForm(const Category &category, const DialogDescriptor &d
                 selector = &s;
         }
         auto *row = new QHBoxLayout;
-        auto *label = new QLabel(sub->caption);
+        auto *label = new QLabel(CategoryForm::caption(*sub));
         m_subType = new QComboBox;
         m_subType->setObjectName(dialog.comboName);
         if (selector)
@@ -129,7 +129,7 @@ void ComponentForm::buildFlagGroup(QBoxLayout *layout, FlagGroup group, const QS
         ++number;
         if (col.group != group)
             continue;
-        auto *check = new QCheckBox(col.caption);
+        auto *check = new QCheckBox(CategoryForm::caption(col));
         check->setObjectName(QStringLiteral("CheckBox%1").arg(number));
         inner->addWidget(check);
         m_flags[i] = check;
@@ -149,7 +149,7 @@ QVariant ComponentForm::valueOf(int i) const
     case ColumnKind::Name:
         return boundText(m_boxes[i]->text());
     case ColumnKind::Number:
-        if (const std::optional<double> value = parameterValue(m_boxes[i]->text(), col.unit()))
+        if (const std::optional<double> value = parameterValue(m_boxes[i]->text(), col.unit))
             return *value;
         throw InputError(numberRefusal().value_or(QString()));
     case ColumnKind::Description:
@@ -214,11 +214,11 @@ std::optional<QString> ComponentForm::numberRefusal() const
 {
     for (qsizetype i = 0; i < m_category.columns.size(); ++i) {
         const Column &col = m_category.columns[i];
-        if (col.kind != ColumnKind::Number || parameterValue(m_boxes[i]->text(), col.unit()))
+        if (col.kind != ColumnKind::Number || parameterValue(m_boxes[i]->text(), col.unit))
             continue;
         const QString text = m_boxes[i]->text();
         return QStringLiteral("Hodnota „%1“ v poli „%2“ není číslo. %3\n%4")
-            .arg(text, col.label(), readNumber(text, col.unit()).reason, numberHint(col.unit(), EmptyBox::Allowed));
+            .arg(text, col.label(), readNumber(text, col.unit).reason, numberHint(col.unit, EmptyBox::Allowed));
     }
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "categorytab.h"
 
 #include "catalogue.h"
+#include "categoryform.h"
 #include "documents.h"
 #include "enginefailure.h"
 #include "errorguard.h"
@@ -57,7 +58,7 @@ QWidget *CategoryTab::buildFilterGroup()
         const Column &col = rows[k - 1];
         // Made in the order the row reads, which is also the order Tab
         // follows: From, the tick, To.
-        auto *caption = new QLabel(col.caption);
+        auto *caption = new QLabel(CategoryForm::caption(col));
         caption->setObjectName(QStringLiteral("lblParametr%1%2").arg(k).arg(code));
         m_captions.append(caption);
         auto *from = new QLineEdit(QStringLiteral("0"));
@@ -66,15 +67,16 @@ QWidget *CategoryTab::buildFilterGroup()
         from->setObjectName(QStringLiteral("Edit%1%2").arg(2 * k - 1).arg(code));
         to->setObjectName(QStringLiteral("Edit%1%2").arg(2 * k).arg(code));
         ticked->setObjectName(QStringLiteral("CheckBox%1%2").arg(k).arg(code));
-        ticked->setToolTip(QStringLiteral("Použít řádek %1 jako kritérium").arg(col.caption));
+        ticked->setToolTip(QStringLiteral("Použít řádek %1 jako kritérium").arg(CategoryForm::caption(col)));
         for (QLineEdit *e : {from, to}) {
             e->setFixedWidth(64);
-            showValueWhileTyping(e, col.unit(), EmptyMeans::Nothing);
+            showValueWhileTyping(e, col.unit, EmptyMeans::Nothing);
             // Enter in a bound runs "Třídit", as a click on it does.
             connect(e, &QLineEdit::returnPressed, this, &CategoryTab::filter);
         }
-        auto *fromSpinner = new UpDown(from, col.spinStep);
-        auto *toSpinner = new UpDown(to, col.spinStep);
+        const int step = form(m_category).spinStep(k - 1);
+        auto *fromSpinner = new UpDown(from, step);
+        auto *toSpinner = new UpDown(to, step);
         fromSpinner->setObjectName(QStringLiteral("UpDown%1%2").arg(2 * k - 1).arg(code));
         toSpinner->setObjectName(QStringLiteral("UpDown%1%2").arg(2 * k).arg(code));
         grid->addWidget(caption, k, 0);
@@ -87,10 +89,12 @@ QWidget *CategoryTab::buildFilterGroup()
     }
 
     int row = int(rows.size()) + 1;
-    for (const Selector &sel : m_category.selectors) {
-        auto *caption = new QLabel(sel.caption);
+    for (qsizetype i = 0; i < m_category.selectors.size(); ++i) {
+        const Selector &sel = m_category.selectors[i];
+        const SelectorForm &look = form(m_category).selectors.at(i);
+        auto *caption = new QLabel(look.caption);
         auto *combo = new QComboBox;
-        combo->setObjectName(sel.objectName);
+        combo->setObjectName(look.objectName);
         combo->addItems(sel.items);
         combo->setCurrentIndex(sel.initialIndex);
         caption->setBuddy(combo);
@@ -198,7 +202,7 @@ QWidget *CategoryTab::buildButtons()
     auto *box = new QWidget;
     auto *grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
-    QPushButton *add = button(m_category.addButtonName, m_category.addButtonCaption);
+    QPushButton *add = button(form(m_category).addButtonName, form(m_category).addButtonCaption);
     QPushButton *remove = button(QStringLiteral("btnSmaz") + code, QStringLiteral("Smazat"));
     QPushButton *change = button(QStringLiteral("btnZmenit") + code, QStringLiteral("Změnit"));
     QPushButton *filterButton = button(QStringLiteral("btnTridit") + code, QStringLiteral("Třídit"));
@@ -325,14 +329,14 @@ QList<FilterRange> CategoryTab::tickedRanges() const
             continue;
         const Column &column = columns[i];
         auto bound = [&](const QLineEdit *box, const QString &heading) {
-            const NumberReading reading = readNumber(box->text(), column.unit());
+            const NumberReading reading = readNumber(box->text(), column.unit);
             if (reading.accepted())
                 return *reading.value;
-            const QString hint = QLatin1Char('\n') + numberHint(column.unit());
+            const QString hint = QLatin1Char('\n') + numberHint(column.unit);
             if (reading.refusal == NumberRefusal::Empty)
-                throw InputError(QStringLiteral("V řádku „%1“ chybí mez „%2“.").arg(column.caption, heading) + hint);
+                throw InputError(QStringLiteral("V řádku „%1“ chybí mez „%2“.").arg(CategoryForm::caption(column), heading) + hint);
             throw InputError(QStringLiteral("Mez „%1“ v řádku „%2“ není číslo: „%3“. %4")
-                                 .arg(heading, column.caption, box->text(), reading.reason)
+                                 .arg(heading, CategoryForm::caption(column), box->text(), reading.reason)
                              + hint);
         };
         ranges.append({i, bound(row.from, QStringLiteral("Od:")), bound(row.to, QStringLiteral("Do:"))});
@@ -387,7 +391,7 @@ void CategoryTab::deleteSelected()
         const bool yes = confirm.exec() == QMessageBox::Yes;
         if (yes)
             m_catalogue.execute(m_category, statements::remove(m_category, *name));
-        else if (!m_category.refillWhenDeleteDeclined)
+        else if (!form(m_category).refillWhenDeleteDeclined)
             return;
         clearMemo();
         refill(statements::defaultRows(m_category, subType));

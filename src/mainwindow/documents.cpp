@@ -1,5 +1,7 @@
 #include "documents.h"
 
+#include "categoryform.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -14,8 +16,8 @@ QString defaultFolder()
 
 QString datasheetPath(const QString &folder, const Category &c, const QString &name)
 {
-    const QString sheetFolder = QDir::cleanPath(folder + c.datasheetFolder);
-    const QString path = folder + c.datasheetFolder + name + QStringLiteral(".pdf");
+    const QString sheetFolder = QDir::cleanPath(folder + form(c).datasheetFolder);
+    const QString path = folder + form(c).datasheetFolder + name + QStringLiteral(".pdf");
     // A name such as "../../x" must not reach files elsewhere.
     if (!QDir::cleanPath(path).startsWith(sheetFolder + QLatin1Char('/')))
         return {};
@@ -24,7 +26,7 @@ QString datasheetPath(const QString &folder, const Category &c, const QString &n
 
 QString helpPath(const QString &folder, const Category &c)
 {
-    return folder + c.helpDocument;
+    return folder + form(c).helpDocument;
 }
 
 void open(const QString &path)

@@ -3,6 +3,7 @@
 #include "aboutbox.h"
 #include "catalogue.h"
 #include "cataloguetransfer.h"
+#include "categoryform.h"
 #include "categorytab.h"
 #include "documents.h"
 #include "errorguard.h"
@@ -32,7 +33,7 @@ MainWindow::MainWindow(Catalogue &catalogue, QString documentFolder, QWidget *pa
     m_pages->setObjectName(QStringLiteral("PageControl1"));
     for (const Category &c : categories()) {
         auto *tab = new CategoryTab(c, m_catalogue, m_documentFolder);
-        m_pages->addTab(tab, c.tabCaption);
+        m_pages->addTab(tab, form(c).tabCaption);
         m_tabs.append(tab);
     }
     m_pages->setCurrentIndex(0);
@@ -80,7 +81,7 @@ void MainWindow::buildHelpMenu()
     parameters->setObjectName(QStringLiteral("Popis_parametru"));
     parameters->menuAction()->setObjectName(QStringLiteral("Popis_parametru"));
     for (const Category &c : categories()) {
-        QAction *item = parameters->addAction(c.helpMenuCaption);
+        QAction *item = parameters->addAction(form(c).helpMenuCaption);
         item->setObjectName(c.code + QStringLiteral("_napoveda"));
         connect(item, &QAction::triggered, this, [this, &c] { openHelp(c); });
     }

@@ -30,7 +30,7 @@ QString count(qsizetype n)
 // "45 V", "300 MHz"; a unit-less column ("-") shows the number alone.
 QString valueText(double value, const Column &column)
 {
-    const QString unit = column.unit();
+    const QString unit = column.unit;
     const QString number = numberBoxText(value);
     return unit.isEmpty() || unit == QStringLiteral("-") ? number : number + QLatin1Char(' ') + unit;
 }
@@ -42,7 +42,7 @@ PlotWindow::PlotWindow(const Category &category, Catalogue &catalogue, const Nam
 {
     const QString &code = category.code;
     setObjectName(QStringLiteral("frmGraf") + code);
-    setWindowTitle(category.tabCaption + QStringLiteral(" – graf"));
+    setWindowTitle(category.title + QStringLiteral(" – graf"));
 
     const QList<Column> &numbers = category.columnsOf(ColumnKind::Number);
     auto *axes = new QHBoxLayout;

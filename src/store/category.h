@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -30,73 +29,45 @@ enum class Better { Neither, Higher, Lower };
 struct Column {
     QString name{};        // column name in the table
     ColumnKind kind = ColumnKind::Number;
-    QString caption{};     // label shown by the filter rows and the dialogs, e.g. "Uce max[V]:"
+    // What the column holds, in Czech: a number's symbol ("Uce max"), a
+    // flag's property ("High Speed"), "Název", "Popis", "Typ".
+    QString title{};
+    QString unit{};        // a number's unit: "V", "MHz", "-"
     FlagGroup group = FlagGroup::None;
-    int spinStep = 1;    // step of the main window's filter spinner (numbers only)
     Better better = Better::Neither;  // numbers only
 
-    // The caption as a message quotes it, without its colon: "Uce max[V]".
+    // The parameter as a message or a header names it: "Uce max[V]" for a
+    // number, the title for any other column.
     QString label() const;
     // The parameter's symbol alone: "Uce max".
-    QString symbol() const;
-    // The unit between the caption's brackets: "V", "MHz", "-"; empty when
-    // the caption has none.
-    QString unit() const;
+    const QString &symbol() const { return title; }
 };
 
-// A sub-type selector of the main window. A value selector compares `column`
-// with the selected item; a flag selector (empty `column`) names the flag
-// column to test for "a" by its selected item.
+// One dimension of a category's sub-types, as the main window's selectors
+// choose it. A value selector compares `column` with the chosen item; a flag
+// selector (empty `column`) names the flag column to test for "a" by its
+// chosen item.
 struct Selector {
-    QString objectName{};
-    QString caption{};
+    QString label{};       // "Typ", "Použití", "Napájení"
     QStringList items{};
-    int initialIndex = 0;
+    int initialIndex = 0;  // the item chosen when the program starts
     QString column{};
 
     bool isFlagSelector() const { return column.isEmpty(); }
-    // The caption without its colon: "Napájení".
-    QString label() const;
 };
 
-// The checks of the add and change dialogs.
-enum class Check { Name, Duplicate, Usage, Supply };
-
-// What a dialog's "Konec" button empties, and whether it hides first.
-struct KonecRule {
-    bool clearEdits = false;       // the name box and the parameter boxes
-    bool clearMemo = false;
-    bool clearUsageFlags = false;
-    bool hideFirst = false;
-};
-
-// What differs between the dialogs of one family: names, checks, "Konec".
-struct DialogDescriptor {
-    QString objectName{};       // frmPridejBT, frmZmenitBT, Form2, ...
-    QString saveButtonName{};   // btnPridejBT, btnZmenBT, ...
-    QString comboName{};        // the sub-type combo (BT and UT only)
-    QList<Check> checks{};      // in the order the dialog makes them
-    KonecRule konec{};
-    QSize clientSize{};
-};
-
+// What a category is as data: its table, its columns with their units and
+// better sides, and its sub-types. Every window, statement, import and tool
+// reads this; how the original's forms lay a category out (object names,
+// captions, geometry, the dialogs' differences) is a description of its own
+// that only those forms read.
 struct Category {
     QString code{};             // BT, UT, OA, CFOA, TA
     QString table{};            // table name, also the alias name
-    QString tabCaption{};
+    QString title{};            // the category's name for the user: "Bipolární tranzistory"
     QList<Column> columns{};    // in insert order
     QList<Selector> selectors{};
     QString noCriteriaStatement{};
-    // Main-window control names that are not derived from the code alone.
-    QString addButtonName{};
-    QString addButtonCaption{};
-    bool refillWhenDeleteDeclined = false;
-    bool memoWantsTab = false;  // the dialogs' description memo takes Tab as text
-    QString datasheetFolder{};    // path piece after the document folder
-    QString helpDocument{};       // path piece after the document folder
-    QString helpMenuCaption{};
-    DialogDescriptor addDialog{};
-    DialogDescriptor changeDialog{};
 
     const QString &alias() const { return table; }
     int index() const;                      // 0..4, the tab's position
@@ -123,7 +94,10 @@ struct Category {
 
 // The five categories in tab order: BT, UT, OA, CFOA, TA.
 const QList<Category> &categories();
+// The category of a code; throws StoreError for a code that names none.
 const Category &category(const QString &code);
+// The same without throwing: nullptr for an unknown code.
+const Category *findCategory(const QString &code);
 
 inline constexpr double NotGivenValue = -10;
 inline const QString FlagSet = QStringLiteral("a");

@@ -23,8 +23,9 @@ private:
     QByteArray m_utf8;
 };
 
-// The message of whatever was thrown: ours as they are, any other standard
-// error by its what(), and empty text for an error that carries none.
+// The message of whatever was thrown: ours as they are; for anything else,
+// which only a library throws, a Czech sentence (its what() quoted, whose
+// text is not Czech), so that the error box always speaks Czech.
 QString errorMessage(std::exception_ptr error);
 
 } // namespace partanex

@@ -45,7 +45,7 @@ QString subTypeCondition(const Category &c, const Selection &selection)
         const Selector &sel = c.selectors[i];
         const int index = i < selection.size() ? selection[i] : -1;
         if (index < 0 || index >= sel.items.size())
-            throw StoreError(QStringLiteral("Výběr „%1“ nemá zvolenou položku.").arg(sel.caption));
+            throw StoreError(QStringLiteral("Výběr „%1“ nemá zvolenou položku.").arg(sel.label));
         const QString &item = sel.items[index];
         if (sel.isFlagSelector())
             parts.append(item + QStringLiteral(" = 'a'"));

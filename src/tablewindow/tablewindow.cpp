@@ -58,7 +58,7 @@ TableWindow::TableWindow(const Category &category, Catalogue &catalogue, const N
     : QWidget(parent, Qt::Window), m_category(category), m_catalogue(catalogue)
 {
     setObjectName(QStringLiteral("frmTabulka") + category.code);
-    setWindowTitle(category.tabCaption);
+    setWindowTitle(category.title);
     resize(960, 540);
 
     m_model = new PartTableModel(category, catalogue, names, this);

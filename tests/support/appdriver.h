@@ -5,6 +5,7 @@
 
 #include "adddialog.h"
 #include "catalogue.h"
+#include "categoryform.h"
 #include "categorytab.h"
 #include "changedialog.h"
 #include "mainwindow.h"
@@ -129,7 +130,7 @@ struct App {
         showTab(c);
         QTest::mouseClick(child<QPushButton>(tab(c), button), Qt::LeftButton);
     }
-    void pressAdd(const Category &c) const { click(c, c.addButtonName); }
+    void pressAdd(const Category &c) const { click(c, form(c).addButtonName); }
     void pressChange(const Category &c) const { click(c, QStringLiteral("btnZmenit") + c.code); }
     // Selects the listed name in the tab's list, as a click on it does.
     void select(const Category &c, const QString &name) const

@@ -6,6 +6,7 @@
 #include "fillcommand.h"
 #include "toolerror.h"
 #include "transfercommands.h"
+#include "upgradecommand.h"
 
 #include <QCoreApplication>
 
@@ -15,6 +16,7 @@ const QList<Command> &commands()
 {
     static const QList<Command> all{
         createCommand(),
+        upgradeCommand(),
         documentsCommand(),
         importParadoxCommand(),
         exportCsvCommand(),
@@ -63,7 +65,7 @@ int runCommand(const Command &command, const Arguments &arguments, Context &cont
     } catch (const Error &e) {
         context.err << e.message() << QLatin1Char('\n');
     } catch (...) {
-        context.err << QStringLiteral("Neočekávaná chyba: ") << errorMessage(std::current_exception()) << QLatin1Char('\n');
+        context.err << errorMessage(std::current_exception()) << QLatin1Char('\n');
     }
     return Failure;
 }

@@ -1,5 +1,6 @@
 #include "documentscommand.h"
 
+#include "categoryform.h"
 #include "demodata.h"
 #include "generateddocuments.h"
 #include "toolerror.h"
@@ -53,9 +54,9 @@ DocumentsReport writeDocuments(const QString &folder, bool replace)
         // The pieces start with a slash and the datasheet piece ends with one,
         // exactly as the program joins them to its folder.
         for (const DemoPart &part : demoParts(c))
-            write(folder + c.datasheetFolder + part.name + QStringLiteral(".pdf"),
+            write(folder + form(c).datasheetFolder + part.name + QStringLiteral(".pdf"),
                   [&](const QString &path) { writeDatasheet(path, c, part); });
-        write(folder + c.helpDocument, [&](const QString &path) { writeHelp(path, c); });
+        write(folder + form(c).helpDocument, [&](const QString &path) { writeHelp(path, c); });
     }
     return report;
 }

@@ -1,5 +1,6 @@
 #include "generateddocuments.h"
 
+#include "categoryform.h"
 #include "demodata.h"
 #include "helptexts.h"
 #include "pdfdocument.h"
@@ -15,7 +16,7 @@ QString flagCaptions(const Category &c, FlagGroup group, const QStringList &mark
     QStringList captions;
     for (const Column &col : c.flagColumns(group)) {
         if (marks.contains(col.name))
-            captions.append(col.caption);
+            captions.append(col.title);
     }
     return captions.isEmpty() ? QStringLiteral("–") : captions.join(QStringLiteral(", "));
 }
@@ -25,7 +26,7 @@ QString itemCaption(const Category &c, const Selector &s, const QString &item)
     if (!s.isFlagSelector())
         return item;
     const Column *flag = c.column(item);
-    return flag ? QStringLiteral("%1 (sloupec %2)").arg(flag->caption, item) : item;
+    return flag ? QStringLiteral("%1 (sloupec %2)").arg(flag->title, item) : item;
 }
 
 } // namespace
@@ -45,7 +46,7 @@ void writeDatasheet(const QString &path, const Category &c, const DemoPart &part
     PdfDocument pdf(path, part.name, QStringLiteral("Partanex – ukázkový katalog"));
     pdf.title(part.name);
 
-    QString kind = c.helpMenuCaption;
+    QString kind = form(c).helpMenuCaption;
     if (c.subTypeColumn())
         kind += QStringLiteral(", typ ") + part.marks.value(0);
     pdf.subtitle(QStringLiteral("Kategorie: ") + kind);
@@ -56,7 +57,7 @@ void writeDatasheet(const QString &path, const Category &c, const DemoPart &part
     for (const Column &col : c.columns) {
         if (col.kind != ColumnKind::Number)
             continue;
-        const QString unit = col.unit();
+        const QString unit = col.unit;
         rows.append({QStringLiteral("%1 [%2]").arg(col.symbol(), unit),
                      valueText(part.numbers.value(number++, NotGivenValue), unit)});
     }
@@ -82,7 +83,7 @@ QList<QPair<QString, QString>> helpParameterRows(const Category &c)
 {
     QList<QPair<QString, QString>> parameters;
     for (const Column &col : c.filterRows()) {
-        parameters.append({col.caption + QStringLiteral("\n") + help::unitName(col.unit()),
+        parameters.append({CategoryForm::caption(col) + QStringLiteral("\n") + help::unitName(col.unit),
                            help::columnMeaning(c, col) + QStringLiteral("\n") + help::betterText(col)});
     }
     return parameters;
@@ -90,16 +91,18 @@ QList<QPair<QString, QString>> helpParameterRows(const Category &c)
 
 void writeHelp(const QString &path, const Category &c)
 {
-    PdfDocument pdf(path, QStringLiteral("Popis parametrů: ") + c.helpMenuCaption,
-                    QStringLiteral("Partanex – nápověda: ") + c.helpMenuCaption);
-    pdf.title(QStringLiteral("Popis parametrů: ") + c.helpMenuCaption);
-    pdf.subtitle(QStringLiteral("Nápověda ke kartě „%1“ programu Partanex").arg(c.tabCaption));
+    const CategoryForm &look = form(c);
+    PdfDocument pdf(path, QStringLiteral("Popis parametrů: ") + look.helpMenuCaption,
+                    QStringLiteral("Partanex – nápověda: ") + look.helpMenuCaption);
+    pdf.title(QStringLiteral("Popis parametrů: ") + look.helpMenuCaption);
+    pdf.subtitle(QStringLiteral("Nápověda ke kartě „%1“ programu Partanex").arg(look.tabCaption));
     pdf.paragraph(help::intro(c));
 
     pdf.heading(QStringLiteral("Výběr podtypu"));
     pdf.paragraph(help::subTypes(c));
-    for (const Selector &s : c.selectors) {
-        pdf.paragraph(QStringLiteral("Pole „%1“ nabízí:").arg(s.caption));
+    for (qsizetype i = 0; i < c.selectors.size(); ++i) {
+        const Selector &s = c.selectors[i];
+        pdf.paragraph(QStringLiteral("Pole „%1“ nabízí:").arg(look.selectors.at(i).caption));
         for (const QString &item : s.items)
             pdf.bullet(itemCaption(c, s, item) + QStringLiteral(" – ") + help::itemMeaning(c, item));
         pdf.paragraph(QStringLiteral("Po spuštění programu je zvoleno „%1“.").arg(s.items.value(s.initialIndex)));
@@ -122,8 +125,8 @@ void writeHelp(const QString &path, const Category &c)
             continue;
         QStringList captions;
         for (const QString &item : s.items)
-            captions.append(c.column(item) ? c.column(item)->caption : item);
-        others.append({s.label(),
+            captions.append(c.column(item) ? c.column(item)->title : item);
+        others.append({s.label,
                        QStringLiteral("Příznaky „%1“ se u součástky zaškrtávají v dialozích Přidat a Změnit; v katalogu "
                                       "je uloženo „a“, když vlastnost platí, jinak mezera.")
                            .arg(captions.join(QStringLiteral("“, „")))});
@@ -136,8 +139,9 @@ void writeHelp(const QString &path, const Category &c)
     pdf.bullet(QStringLiteral("Zaškrtnout lze více řádků; součástka musí splnit všechny zaškrtnuté rozsahy a zároveň "
                               "patřit do podtypu zvoleného ve výběru nad seznamem."));
     QStringList byTen;
-    for (const Column &col : c.filterRows()) {
-        if (col.spinStep == 10)
+    for (int row = 0; row < c.filterRows().size(); ++row) {
+        const Column &col = c.filterRows()[row];
+        if (look.spinStep(row) == 10)
             byTen.append(QStringLiteral("„%1“").arg(col.symbol()));
     }
     QString spinners = QStringLiteral("Šipky vedle polí nastavují celá čísla od 0 do 100");
@@ -166,7 +170,7 @@ void writeHelp(const QString &path, const Category &c)
     pdf.paragraph(QStringLiteral("Je-li zaškrtnuto „Popis:“, zobrazí se po výběru názvu v seznamu popis součástky. "
                                  "Tlačítko „Datasheet“ otevře soubor „Datasheety%1<název>.pdf“ ve složce programu; "
                                  "soubor se musí jmenovat přesně jako součástka.")
-                      .arg(c.datasheetFolder.section(QStringLiteral("/Datasheety"), 1)));
+                      .arg(look.datasheetFolder.section(QStringLiteral("/Datasheety"), 1)));
     pdf.finish();
 }
 

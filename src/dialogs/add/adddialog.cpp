@@ -11,7 +11,7 @@
 namespace partanex {
 
 AddDialog::AddDialog(const Category &category, Catalogue &catalogue, QWidget *parent)
-    : ComponentDialog(category, catalogue, category.addDialog, QStringLiteral("Nová součástka"),
+    : ComponentDialog(category, catalogue, form(category).addDialog, QStringLiteral("Nová součástka"),
                       QStringLiteral("Přidat"), parent)
 {
     connect(m_form->saveButton(), &QPushButton::clicked, this, &AddDialog::addClicked);

@@ -12,7 +12,7 @@
 namespace partanex {
 
 ChangeDialog::ChangeDialog(const Category &category, Catalogue &catalogue, QWidget *parent)
-    : ComponentDialog(category, catalogue, category.changeDialog, QStringLiteral("Změnit součástku"),
+    : ComponentDialog(category, catalogue, form(category).changeDialog, QStringLiteral("Změnit součástku"),
                       QStringLiteral("Změnit"), parent)
 {
     connect(m_form->saveButton(), &QPushButton::clicked, this, &ChangeDialog::saveClicked);

@@ -1,6 +1,7 @@
 #include "cataloguecreation.h"
 
 #include "catalogue.h"
+#include "catalogueupgrade.h"
 #include "demodata.h"
 #include "storeerror.h"
 #include "toolerror.h"
@@ -106,6 +107,9 @@ CreateReport build(Catalogue &catalogue, QList<Target> &targets, const CreateOpt
                 parts += int(catalogue.insertRows(*c, demo.size(), [&](qsizetype i) { return demo[i].values(*c); }));
             }
         }
+        // What later versions keep beside the tables, made after the rows so
+        // that each starts from the catalogue as created.
+        addEverything(catalogue, t.categories);
         QString line = QStringLiteral("%1: %2 %3")
                            .arg(t.target.describe(),
                                 t.existing.isEmpty() ? QStringLiteral("vytvořeny tabulky")

@@ -175,7 +175,7 @@ QString PartTableModel::cellToolTip(const Column &column, const QVariant &value)
     case ColumnKind::Description:
         return value.toString();
     case ColumnKind::Flag:
-        return column.caption + (isFlagSet(value.toString()) ? QStringLiteral(": ano") : QStringLiteral(": ne"));
+        return column.title + (isFlagSet(value.toString()) ? QStringLiteral(": ano") : QStringLiteral(": ne"));
     case ColumnKind::Name:
     case ColumnKind::SubType:
         break;
@@ -214,10 +214,10 @@ QVariant PartTableModel::headerData(int section, Qt::Orientation orientation, in
         return QAbstractTableModel::headerData(section, orientation, role);
     const Column &col = m_columns[section];
     if (role == Qt::DisplayRole)
-        return col.kind == ColumnKind::Flag ? col.caption : col.label();
+        return col.label();
     if (role == Qt::ToolTipRole)
         return QStringLiteral("Kliknutím řadíte podle sloupce „%1“: vzestupně, sestupně, pak jako v seznamu.")
-            .arg(col.kind == ColumnKind::Flag ? col.caption : col.label());
+            .arg(col.label());
     return {};
 }
 

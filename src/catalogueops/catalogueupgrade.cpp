@@ -1,0 +1,93 @@
+#include "catalogueupgrade.h"
+
+#include "catalogue.h"
+#include "storeerror.h"
+#include "toolerror.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace partanex::cataloguetool {
+
+const QList<CatalogueAddition> &catalogueAdditions()
+{
+    static const QList<CatalogueAddition> all{};
+    return all;
+}
+
+void addEverything(Catalogue &catalogue, const QList<const Category *> &categories)
+{
+    for (const CatalogueAddition &a : catalogueAdditions())
+        a.add(catalogue, categories);
+}
+
+namespace {
+
+// One database and the categories whose aliases point at it.
+struct Database {
+    DatabaseTarget target;
+    QList<const Category *> categories;
+};
+
+QList<Database> databasesOf(const AliasConfig &config)
+{
+    QList<Database> databases;
+    for (const Category &c : categories()) {
+        DatabaseTarget t;
+        try {
+            t = config.target(c.alias());
+        } catch (const StoreError &e) {
+            throw StoreError(e.message() + QStringLiteral(" (tabulka %1)").arg(c.table));
+        }
+        if (t.readOnly)
+            throw ToolError(QStringLiteral("Alias „%1“ (tabulka %2) je v souboru aliasů jen pro čtení (readonly): "
+                                           "katalog v jeho databázi nelze doplnit. Nic nebylo změněno.")
+                                .arg(c.alias(), c.table));
+        auto it = std::find_if(databases.begin(), databases.end(),
+                               [&](const Database &known) { return known.target.key() == t.key(); });
+        if (it == databases.end())
+            databases.append(Database{t, {&c}});
+        else
+            it->categories.append(&c);
+    }
+    return databases;
+}
+
+} // namespace
+
+UpgradeReport upgradeCatalogue(const AliasConfig &config)
+{
+    const QList<Database> databases = databasesOf(config);
+    Catalogue catalogue(config);
+    // The tables must be there: an upgrade completes a catalogue, it never
+    // makes one.
+    for (const Database &d : databases) {
+        for (const Category *c : d.categories)
+            catalogue.openTable(*c);
+    }
+    // One transaction per database, all committed only once every database
+    // has been upgraded, so a failure anywhere leaves them all as they were.
+    std::vector<std::unique_ptr<Catalogue::Transaction>> transactions;
+    UpgradeReport report;
+    for (const Database &d : databases) {
+        transactions.push_back(std::make_unique<Catalogue::Transaction>(catalogue, *d.categories.first()));
+        QStringList added;
+        for (const CatalogueAddition &a : catalogueAdditions()) {
+            if (a.present(catalogue, d.categories))
+                continue;
+            a.add(catalogue, d.categories);
+            added.append(a.title);
+        }
+        report.added += int(added.size());
+        report.lines.append(added.isEmpty()
+                                ? QStringLiteral("%1: katalog je aktuální, nic nebylo doplněno").arg(d.target.describe())
+                                : QStringLiteral("%1: doplněno: %2")
+                                      .arg(d.target.describe(), added.join(QStringLiteral(", "))));
+    }
+    for (const auto &transaction : transactions)
+        transaction->commit();
+    return report;
+}
+
+} // namespace partanex::cataloguetool

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "aliases.h"
+#include "category.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace partanex {
+class Catalogue;
+}
+
+namespace partanex::cataloguetool {
+
+// What later versions keep in a catalogue beside the five tables (the change
+// history, the search index...). Each addition is made by `create` together
+// with the tables and added to an older catalogue by `upgrade`; neither ever
+// touches a row of the five tables. The program itself only looks whether an
+// addition is there and works without it.
+struct CatalogueAddition {
+    QString title;  // for the user: "historie změn"
+    // Whether the database of `categories` (the ones whose aliases point at
+    // it) has the addition already.
+    std::function<bool(Catalogue &, const QList<const Category *> &categories)> present;
+    // Adds it; runs inside that database's transaction.
+    std::function<void(Catalogue &, const QList<const Category *> &categories)> add;
+};
+
+// Every addition, in the order they are made.
+const QList<CatalogueAddition> &catalogueAdditions();
+
+// Adds to each database what `create` of this version would have made and it
+// lacks, one transaction per database; running it again changes nothing.
+// Every table of the database must be there. Throws ToolError or StoreError;
+// on a failure no database is changed.
+struct UpgradeReport {
+    QStringList lines;  // one per database, for the user
+    int added = 0;      // additions made in all
+};
+UpgradeReport upgradeCatalogue(const AliasConfig &config);
+
+// The same for a catalogue being created, inside the transaction that
+// creates its tables: used by createCatalogue().
+void addEverything(Catalogue &catalogue, const QList<const Category *> &categories);
+
+} // namespace partanex::cataloguetool

@@ -1,0 +1,30 @@
+#include "upgradecommand.h"
+
+#include "catalogueupgrade.h"
+
+namespace partanex::cataloguetool {
+
+namespace {
+
+int runUpgrade(const Arguments &, Context &context)
+{
+    const UpgradeReport report = upgradeCatalogue(context.aliasConfig());
+    for (const QString &line : report.lines)
+        context.out << line << QLatin1Char('\n');
+    context.out << (report.added == 0 ? QStringLiteral("Katalog už byl aktuální.\n")
+                                      : QStringLiteral("Katalog je doplněn.\n"));
+    return Success;
+}
+
+} // namespace
+
+Command upgradeCommand()
+{
+    return {.name = QStringLiteral("upgrade"),
+            .summary = QStringLiteral("Doplní existující katalog o to, co vytváří tato verze (řádky tabulek nemění)."),
+            .arguments = {},
+            .options = {},
+            .run = &runUpgrade};
+}
+
+} // namespace partanex::cataloguetool
