@@ -1,0 +1,165 @@
+#include "catalogueworker.h"
+
+#include "catalogue.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace partanex {
+
+void JobControl::progress(qint64 done, qint64 total) const
+{
+    if (m_progress)
+        m_progress(done, total);
+}
+
+CatalogueWorker::CatalogueWorker(AliasConfig config, QObject *parent) : QObject(parent), m_config(std::move(config))
+{
+    m_thread = QThread::create([this] { loop(); });
+    m_thread->setObjectName(QStringLiteral("CatalogueWorker"));
+    m_thread->start();
+}
+
+CatalogueWorker::~CatalogueWorker()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        for (const std::shared_ptr<Task> &t : m_queue)
+            t->cancelled->store(true);
+        m_queue.clear();
+    }
+    for (const Latest &l : std::as_const(m_latest)) {
+        if (l.cancelled)
+            l.cancelled->store(true);
+    }
+    m_wake.notify_all();
+    m_thread->wait();
+    delete m_thread;
+}
+
+void CatalogueWorker::enqueue(const QString &channel, QObject *context,
+                              std::function<void(Catalogue &, const JobControl &)> run, std::function<void()> deliver,
+                              std::function<void(qint64, qint64)> progress)
+{
+    Latest &latest = m_latest[channel];
+    if (latest.cancelled)
+        latest.cancelled->store(true);
+    const bool wasOpen = latest.open;
+    latest.generation = ++m_generation;
+    latest.cancelled = std::make_shared<std::atomic<bool>>(false);
+    latest.open = true;
+
+    auto task = std::make_shared<Task>();
+    task->channel = channel;
+    task->generation = latest.generation;
+    task->cancelled = latest.cancelled;
+    task->run = std::move(run);
+    task->deliver = std::move(deliver);
+    task->progress = std::move(progress);
+    task->context = context;
+    {
+        std::lock_guard lock(m_mutex);
+        // An outdated job that has not started never will.
+        std::erase_if(m_queue, [&](const std::shared_ptr<Task> &t) { return t->channel == channel; });
+        m_queue.push_back(task);
+    }
+    m_wake.notify_one();
+    if (!wasOpen)
+        emit busyChanged(channel, true);
+}
+
+void CatalogueWorker::cancel(const QString &channel)
+{
+    const auto it = m_latest.find(channel);
+    if (it == m_latest.end() || !it->open)
+        return;
+    it->cancelled->store(true);
+    // Anything still to come of the channel is outdated by this generation.
+    it->generation = ++m_generation;
+    it->open = false;
+    {
+        std::lock_guard lock(m_mutex);
+        std::erase_if(m_queue, [&](const std::shared_ptr<Task> &t) { return t->channel == channel; });
+    }
+    emit busyChanged(channel, false);
+}
+
+bool CatalogueWorker::busy(const QString &channel) const
+{
+    return m_latest.value(channel).open;
+}
+
+void CatalogueWorker::finished(const QString &channel, quint64 generation, bool ran, const std::function<void()> &deliver)
+{
+    const auto it = m_latest.find(channel);
+    if (it == m_latest.end() || it->generation != generation)
+        return;  // outdated: a newer job of the channel, or cancel()
+    it->open = false;
+    if (ran)
+        deliver();
+    emit busyChanged(channel, false);
+}
+
+void CatalogueWorker::loop()
+{
+    // The worker's catalogue lives and dies on this thread, as its
+    // connections must.
+    Catalogue catalogue(m_config);
+    for (;;) {
+        std::shared_ptr<Task> task;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_stopping)
+                return;
+            task = m_queue.front();
+            m_queue.pop_front();
+        }
+        if (task->cancelled->load())
+            continue;
+
+        JobControl control;
+        control.m_cancelled = task->cancelled;
+        if (task->progress) {
+            auto timer = std::make_shared<QElapsedTimer>();
+            timer->start();
+            QPointer<QObject> context = task->context;
+            std::function<void(qint64, qint64)> report = task->progress;
+            auto cancelled = task->cancelled;
+            control.m_progress = [timer, context, report, cancelled](qint64 done, qint64 total) {
+                if (timer->elapsed() < 100 || cancelled->load() || !context)
+                    return;
+                timer->restart();
+                QMetaObject::invokeMethod(
+                    context.data(),
+                    [report, cancelled, done, total] {
+                        if (!cancelled->load())
+                            report(done, total);
+                    },
+                    Qt::QueuedConnection);
+            };
+        }
+
+        bool ran = true;
+        try {
+            task->run(catalogue, control);
+        } catch (const JobCancelled &) {
+            ran = false;
+        }
+        if (task->cancelled->load())
+            continue;
+        if (!task->context)
+            continue;
+        QPointer<CatalogueWorker> self(this);
+        QMetaObject::invokeMethod(
+            task->context.data(),
+            [self, task, ran] {
+                if (self)
+                    self->finished(task->channel, task->generation, ran, task->deliver);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+} // namespace partanex
