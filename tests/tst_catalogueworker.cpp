@@ -163,7 +163,7 @@ void TestCatalogueWorker::goneContextGetsNothing()
     release.release();
     // The worker ends after its running job, and nothing is delivered.
     worker.reset();
-    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents();
     QVERIFY(!delivered);
 }
 

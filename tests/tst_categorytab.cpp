@@ -788,8 +788,8 @@ void TestCategoryTab::deleteWithoutSelectionAsksNothing()
     f.start();
     f.memo()->setPlainText("text");
     BoxRecorder boxes(QMessageBox::Yes);
+    // The handler runs to its end within the click: any box would be up by now.
     f.press("btnSmaz");
-    QTest::qWait(50);
     QCOMPARE(boxes.boxes().size(), 0);
     QCOMPARE(f.db.count(f.c), 1);
     QCOMPARE(f.names(), QStringList{"A"});
@@ -808,8 +808,6 @@ void TestCategoryTab::deleteNameAlreadyGone()
 
     BoxRecorder boxes(QMessageBox::Yes);
     f.press("btnSmaz");
-    QTRY_COMPARE(boxes.boxes().size(), 1);
-    QTest::qWait(50);
     QCOMPARE(boxes.texts(), QStringList{"Opravdu chcete součástku Zmizelý odstranit?"});
     QCOMPARE(f.names(), QStringList{"A"});
     QCOMPARE(f.db.count(f.c), 1);

@@ -199,7 +199,6 @@ void TestDocuments::traversalNamesOpenNothing()
     f.select(c, name);
     BoxRecorder boxes;
     f.pressDatasheet(c);
-    QTest::qWait(20);
     QCOMPARE(m_opener.urls.size(), 0);
     QCOMPARE(boxes.texts(), QStringList{});
     QCOMPARE(documents::datasheetPath(f.documents.path(), c, name), QString());

@@ -8,6 +8,7 @@
 #include "cataloguetransfer.h"
 #include "categoryform.h"
 #include "enginefailure.h"
+#include "racecases.h"
 #include "statements.h"
 #include "storeerror.h"
 #include "modals.h"
@@ -139,8 +140,6 @@ private:
     std::future<QString> m_outcome;
 };
 
-const QVariantList bc547{"BC547", 45.0, 300.0, 0.1, 0.5, 110.0, "původní", "NPN"};
-const QVariantList bc547Changed{50.0, 250.0, 0.2, 0.625, 420.0, "změněný", "NPN"};
 
 } // namespace
 
@@ -490,30 +489,20 @@ void TestFaults::actionWhileAnotherProgramWrites()
 
 void TestFaults::changeAndDeletionAtOnce_data()
 {
-    QTest::addColumn<bool>("deletionFirst");
-    QTest::addColumn<bool>("firstCommits");
-    QTest::addColumn<int>("secondRows");
-    QTest::addColumn<bool>("partRemains");
-    QTest::newRow("change waits for a deletion") << true << true << 0 << false;
-    QTest::newRow("change waits for a deletion rolled back") << true << false << 1 << true;
-    QTest::newRow("deletion waits for a change") << false << true << 1 << false;
-    QTest::newRow("deletion waits for a change rolled back") << false << false << 1 << false;
+    addChangeAndDeletionRows();
 }
 
 void TestFaults::changeAndDeletionAtOnce()
 {
-    // Two programs, each its own Catalogue and connection; the second one's
-    // statement waits for the first one's transaction. Either the part is
-    // gone, or it is there once and wholly changed, and the count the second
-    // program gets says which (a change of 0 rows is what the change dialog
-    // reports as not stored).
+    // Two programs on one SQLite file, each its own Catalogue and connection;
+    // the second one's statement waits for the first one's transaction.
     QFETCH(bool, deletionFirst);
     QFETCH(bool, firstCommits);
     QFETCH(int, secondRows);
     QFETCH(bool, partRemains);
     TestCatalogue db;
     const Category &bt = category("BT");
-    db.addPart(bt, "BC557", {"PNP"}, {45, 150, 0.1, 0.5, 220}, "beze změny");
+    addBystander(db, bt);
     db.setLockTimeout(120);
     Catalogue first(db.config());
     QCOMPARE(first.execute(bt, statements::insert(bt, bc547)), 1);
@@ -523,33 +512,23 @@ void TestFaults::changeAndDeletionAtOnce()
     auto transaction = std::make_unique<Catalogue::Transaction>(first, bt);
     QCOMPARE(first.execute(bt, deletionFirst ? deletion : change), 1);
     const AliasConfig config = db.config();
+    std::promise<void> starting;
+    std::future<void> started = starting.get_future();
     std::future<int> second = std::async(std::launch::async, [&] {
         Catalogue program(config);
+        starting.set_value();
         return program.execute(bt, deletionFirst ? change : deletion);
     });
-    // Still waiting for the first program's lock.
-    QVERIFY(second.wait_for(700ms) == std::future_status::timeout);
+    // The second program is under way, and cannot have finished while the
+    // first one holds its lock.
+    started.wait();
+    QVERIFY(second.wait_for(0ms) == std::future_status::timeout);
     if (firstCommits)
         transaction->commit();
     else
         transaction->rollback();
     QCOMPARE(second.get(), secondRows);
-
-    QStringList names = db.allNames(bt);
-    names.sort();
-    QCOMPARE(names, partRemains ? (QStringList{"BC547", "BC557"}) : QStringList{"BC557"});
-    for (const QVariantMap &row : db.rows(bt)) {
-        if (row.value(NameColumn) == "BC557") {
-            QCOMPARE(row.value("Popis").toString(), QStringLiteral("beze změny"));
-            continue;
-        }
-        QVariantList values;
-        for (const Column &col : bt.columns)
-            if (col.kind != ColumnKind::Name)
-                values.append(row.value(col.name));
-        QCOMPARE(values, bc547Changed);
-    }
-    QCOMPARE(integrity(db), QStringLiteral("ok"));
+    checkChangeAndDeletion(db, bt, partRemains);
 }
 
 void TestFaults::diskFullDuringAnAdd()

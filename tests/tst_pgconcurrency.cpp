@@ -6,6 +6,7 @@
 
 #include "catalogue.h"
 #include "pgtestserver.h"
+#include "racecases.h"
 #include "statements.h"
 #include "storeerror.h"
 #include "testcatalogue.h"
@@ -18,6 +19,7 @@
 
 using namespace partanex;
 using partanex::test::PgTestServer;
+using namespace partanex::test;
 using partanex::test::TestCatalogue;
 
 namespace {
@@ -70,8 +72,6 @@ private:
     QString m_name = QStringLiteral("lock-watch");
 };
 
-const QVariantList bc547{"BC547", 45.0, 300.0, 0.1, 0.5, 110.0, "původní", "NPN"};
-const QVariantList bc547Changed{50.0, 250.0, 0.2, 0.625, 420.0, "změněný", "NPN"};
 
 } // namespace
 
@@ -150,14 +150,7 @@ void TestPgConcurrency::sameNameAtTheSameMoment()
 
 void TestPgConcurrency::changeAndDeletionAtOnce_data()
 {
-    QTest::addColumn<bool>("deletionFirst");
-    QTest::addColumn<bool>("firstCommits");
-    QTest::addColumn<int>("secondRows");
-    QTest::addColumn<bool>("partRemains");
-    QTest::newRow("change waits for a deletion") << true << true << 0 << false;
-    QTest::newRow("change waits for a deletion rolled back") << true << false << 1 << true;
-    QTest::newRow("deletion waits for a change") << false << true << 1 << false;
-    QTest::newRow("deletion waits for a change rolled back") << false << false << 1 << false;
+    addChangeAndDeletionRows();
 }
 
 void TestPgConcurrency::changeAndDeletionAtOnce()
@@ -168,7 +161,7 @@ void TestPgConcurrency::changeAndDeletionAtOnce()
     QFETCH(bool, partRemains);
     TestCatalogue db(TestCatalogue::Engine::PostgreSQL);
     const Category &bt = category("BT");
-    db.addPart(bt, "BC557", {"PNP"}, {45, 150, 0.1, 0.5, 220}, "beze změny");
+    addBystander(db, bt);
     db.setLockTimeout(120);
     LockWatch watch(db.databaseName());
     Catalogue first(db.config());
@@ -189,23 +182,7 @@ void TestPgConcurrency::changeAndDeletionAtOnce()
     QCOMPARE(o.error, QString());
     QCOMPARE(o.rows, secondRows);
 
-    // Either the part is gone, or it is there once and wholly changed; the
-    // other part is untouched.
-    const QList<QVariantMap> rows = db.rows(bt);
-    QStringList names = db.allNames(bt);
-    names.sort();
-    QCOMPARE(names, partRemains ? (QStringList{"BC547", "BC557"}) : QStringList{"BC557"});
-    for (const QVariantMap &row : rows) {
-        if (row.value(NameColumn) == "BC557") {
-            QCOMPARE(row.value("Popis").toString(), QStringLiteral("beze změny"));
-            continue;
-        }
-        QVariantList values;
-        for (const Column &col : bt.columns)
-            if (col.kind != ColumnKind::Name)
-                values.append(row.value(col.name));
-        QCOMPARE(values, bc547Changed);
-    }
+    checkChangeAndDeletion(db, bt, partRemains);
 }
 
 void TestPgConcurrency::testLeftInATransactionLeavesNothingBehind()
