@@ -67,15 +67,18 @@ ImportOutcome runImport(Catalogue &catalogue, const ImportJob &job, const Progre
     // A read-only catalogue is refused before any file is read.
     for (const CategoryFile &f : job.files)
         catalogue.refuseWrites(*f.category);
-    QList<IncomingTable> tables;
+    // An old Paradox table is small and read whole; a CSV file is read as a
+    // stream, its header now and its rows as the import takes them.
+    std::vector<std::unique_ptr<RowStream>> streams;
     try {
         for (const CategoryFile &f : job.files) {
             if (reading)
                 reading(f.path);
             if (job.format == ImportJob::Format::Paradox)
-                tables.append(paradoximport::readCategory(*f.category, f.path, job.codePage, progress));
+                streams.push_back(std::make_unique<TableStream>(
+                    paradoximport::readCategory(*f.category, f.path, job.codePage, progress)));
             else
-                tables.append(csvtransfer::readCategory(*f.category, f.path, job.dialect, progress));
+                streams.push_back(csvtransfer::openCategory(*f.category, f.path, job.dialect, progress));
         }
     } catch (const ImportCancelled &) {
         ImportOutcome outcome;
@@ -83,7 +86,7 @@ ImportOutcome runImport(Catalogue &catalogue, const ImportJob &job, const Progre
         return outcome;
     }
     CatalogueImport import(catalogue, job.badRows, progress);
-    return import.run(std::move(tables));
+    return import.run(std::move(streams));
 }
 
 QStringList summaryLines(const ImportOutcome &outcome)
@@ -114,9 +117,11 @@ QStringList unlistedLines(const ImportOutcome &outcome)
 {
     if (outcome.unlisted.isEmpty())
         return {};
-    QStringList lines{unlistedHeading(outcome.unlisted.size())};
+    QStringList lines{unlistedHeading(outcome.unlistedCount)};
     for (const UnlistedPart &p : outcome.unlisted)
         lines.append(QStringLiteral("  %1: %2 (%3)").arg(p.table, p.name, p.why));
+    if (outcome.unlistedCount > outcome.unlisted.size())
+        lines.append(QStringLiteral("  … a dalších %1").arg(outcome.unlistedCount - outcome.unlisted.size()));
     return lines;
 }
 

@@ -183,6 +183,15 @@ QStringList Catalogue::allNames(const Category &c)
     return names(c, statements::allNames(c));
 }
 
+Names Catalogue::allNameBytes(const Category &c)
+{
+    Names names;
+    const QSqlError error = nativeread::readNames(database(c), statements::allNames(c), names);
+    if (error.isValid())
+        failStatement(c, error);
+    return names;
+}
+
 bool Catalogue::readsNatively(const Category &c)
 {
     return nativeread::readsNatively(database(c));

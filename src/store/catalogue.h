@@ -3,6 +3,7 @@
 #include "aliases.h"
 #include "category.h"
 #include "listedvalues.h"
+#include "namelist.h"
 #include "statements.h"
 #include "storeerror.h"
 
@@ -59,6 +60,9 @@ public:
     QStringList names(const Category &c, const Statement &s);
     // Every name in the table, in no particular order.
     QStringList allNames(const Category &c);
+    // The same as the engine's bytes, compact: about a fifth of the memory
+    // of a QStringList, for a caller that only compares them.
+    Names allNameBytes(const Category &c);
     // The name-list refresh: runs the statement, and only once every row has
     // been read replaces the list's names. A failing statement leaves the
     // list as it was. Reads through the engine's own client library, the

@@ -7,6 +7,9 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+#include <vector>
+
 namespace partanex {
 
 struct TableSummary {
@@ -28,8 +31,11 @@ struct ImportOutcome {
     QList<TableSummary> summaries;
     QList<RowProblem> problems;
     // Parts written as they were read, whose sub-type values no selector
-    // item lists: only "Všechny typy" and the search reach them.
+    // item lists: only "Všechny typy" and the search reach them. At most
+    // UnlistedShown of them; `unlistedCount` counts them all.
     QList<UnlistedPart> unlisted;
+    qsizetype unlistedCount = 0;
+    static constexpr qsizetype UnlistedShown = 1000;
     // True when rows could not go in and the user chose to stop: then nothing
     // at all was written.
     bool stopped = false;
@@ -45,16 +51,25 @@ struct ImportOutcome {
 // single bad row anywhere means nothing is written, so that the user can
 // mend the files and run the import again from the start. A progress
 // callback that throws ImportCancelled ends the run with `cancelled` set.
+//
+// The files are read as streams, twice: once to check every row, once to
+// write the good ones. No file's rows are ever held at once; the check keeps
+// a 128-bit key per name (the catalogue's, the file's), so a million rows
+// take some 40 MB whatever their size.
 class CatalogueImport final
 {
 public:
     CatalogueImport(Catalogue &catalogue, BadRows badRows, Progress progress = {});
 
+    ImportOutcome run(std::vector<std::unique_ptr<RowStream>> streams);
+    // Tables already read whole.
     ImportOutcome run(QList<IncomingTable> tables);
 
 private:
-    void check(IncomingTable &table, const QSet<QString> &existing);
-    int write(const IncomingTable &table);
+    // The first pass: the problems of the stream's rows, in row order.
+    QList<RowProblem> check(RowStream &stream);
+    // The second: writes every row whose number `bad` does not hold.
+    int write(RowStream &stream, const QSet<int> &bad, int rows, ImportOutcome &outcome);
 
     Catalogue &m_catalogue;
     BadRows m_badRows;

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 namespace partanex::csv {
 
 // How a CSV file is written and read. The standard form is RFC 4180 in UTF-8;
@@ -40,6 +42,27 @@ struct SyntaxError {
 // quotes; lines with no characters at all are skipped; inside quotes every
 // character is kept as it is, line breaks included. Throws SyntaxError.
 QList<Record> parse(QStringView text, QChar separator);
+
+// The same, a record at a time from text that comes in pieces, so that a
+// file is never held whole: feed() the pieces in order, finish() after the
+// last, and take the records as they complete.
+class RecordReader final
+{
+public:
+    explicit RecordReader(QChar separator) : m_separator(separator) {}
+    void feed(QStringView piece);
+    void finish() { m_atEnd = true; }
+    // The next complete record, or nothing until more text comes (or, after
+    // finish(), at the end). Throws SyntaxError.
+    std::optional<Record> next();
+
+private:
+    QChar m_separator;
+    QString m_text;      // what is fed and not yet taken
+    qsizetype m_pos = 0;
+    int m_line = 1;      // the line m_pos stands on
+    bool m_atEnd = false;
+};
 
 // One field as written: a missing value is an empty unquoted field, an empty
 // text is "" and a text that holds the separator, a quote, a line break or

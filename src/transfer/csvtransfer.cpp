@@ -5,41 +5,14 @@
 #include "transfererror.h"
 #include "transferfiles.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 
 namespace partanex::csvtransfer {
 
 namespace {
-
-int lineOfOffset(const QByteArray &bytes, qsizetype offset)
-{
-    return int(bytes.left(offset).count('\n')) + 1;
-}
-
-QString decodeFile(const QByteArray &bytes, const QString &path, const csv::Dialect &dialect)
-{
-    if (dialect.codePage != 0) {
-        qsizetype bad = 0;
-        const auto text = codepages::decode(bytes, dialect.codePage, &bad);
-        if (!text)
-            throw TransferError(QStringLiteral("Soubor „%1“, řádek %2: bajt 0x%3 nemá v kódové stránce %4 žádný znak.")
-                                    .arg(shownPath(path))
-                                    .arg(lineOfOffset(bytes, bad))
-                                    .arg(uchar(bytes[bad]), 2, 16, QLatin1Char('0'))
-                                    .arg(dialect.codePage));
-        return *text;
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        throw TransferError(QStringLiteral("Soubor „%1“ není v kódování UTF-8. Soubor uložený českým Excelem "
-                                           "(středníky, kódování Windows-1250) načtěte s volbou --czech.")
-                                .arg(shownPath(path)));
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return text;
-}
 
 // Maps the header's columns onto the descriptor's: the result holds, for each
 // descriptor column, its position in the file.
@@ -251,56 +224,196 @@ int exportListed(Catalogue &catalogue, const Category &c, const ListedRows &rows
     return written;
 }
 
+namespace {
+
+// A CSV file read a piece at a time: decoded as the dialect says, split into
+// records, each data record converted into the category's columns. The
+// header is read (and checked) when the stream opens and on every rewind.
+class CsvStream final : public RowStream
+{
+public:
+    CsvStream(const Category &c, std::unique_ptr<QIODevice> device, const QString &path, const csv::Dialect &dialect,
+              Progress progress)
+        : RowStream(c, path), m_device(std::move(device)), m_dialect(dialect), m_progress(std::move(progress)),
+          m_reader(dialect.separator)
+    {
+        start();
+    }
+
+    std::optional<IncomingRow> next(QList<RowProblem> &problems) override
+    {
+        for (;;) {
+            std::optional<csv::Record> record = pull();
+            if (!record)
+                return std::nullopt;
+            const int row = ++m_recordsAfterHeader + 1;  // as a spreadsheet numbers it, the header being row 1
+            ++m_rowsRead;
+            if (m_progress && isProgressRow(m_rowsRead))
+                m_progress({ProgressStep::Phase::Reading, m_category, m_rowsRead, -1});
+            const auto reject = [&](const QString &column, const QString &reason) {
+                problems.append({m_category->table, m_file, row, column, reason});
+            };
+            if (record->fields.size() != m_headerFields) {
+                reject({}, QStringLiteral("řádek má %1 polí, záhlaví %2 (řádek souboru %3)")
+                               .arg(record->fields.size())
+                               .arg(m_headerFields)
+                               .arg(record->line));
+                continue;
+            }
+            IncomingRow incoming{row, {}};
+            incoming.values.reserve(m_category->columns.size());
+            bool good = true;
+            for (int i = 0; i < m_category->columns.size() && good; ++i) {
+                const Column &col = m_category->columns[i];
+                const csv::Field &f = record->fields[m_positions[i]];
+                FieldValue converted = isMissing(col, f) ? FieldValue::missing(col) : FieldValue::fromText(col, f.text);
+                if (!converted.problem.isEmpty()) {
+                    reject(col.name, converted.problem);
+                    good = false;
+                } else {
+                    incoming.values.append(std::move(converted.value));
+                }
+            }
+            if (good)
+                return incoming;
+        }
+    }
+
+    void rewind() override
+    {
+        if (!m_device->seek(0))
+            throw TransferError(QStringLiteral("Soubor „%1“ nelze číst znovu: %2").arg(shownPath(m_file), m_device->errorString()));
+        start();
+    }
+
+private:
+    void start()
+    {
+        m_reader = csv::RecordReader(m_dialect.separator);
+        m_utf8 = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        m_ended = false;
+        m_firstPiece = true;
+        m_lines = 1;
+        m_rowsRead = 0;
+        m_recordsAfterHeader = 0;
+        if (m_progress)
+            m_progress({ProgressStep::Phase::Reading, m_category, 0, -1});
+        const std::optional<csv::Record> header = pull();
+        if (!header)
+            throw TransferError(QStringLiteral("Soubor „%1“ je prázdný: chybí záhlaví se jmény sloupců.").arg(shownPath(m_file)));
+        m_positions = headerMapping(*m_category, *header, m_file);
+        m_headerFields = int(header->fields.size());
+    }
+
+    // The next record, reading and decoding more of the file as it needs.
+    std::optional<csv::Record> pull()
+    {
+        for (;;) {
+            try {
+                if (std::optional<csv::Record> r = m_reader.next())
+                    return r;
+            } catch (const csv::SyntaxError &e) {
+                throw TransferError(QStringLiteral("Soubor „%1“, řádek souboru %2: %3. Nic nebylo načteno.")
+                                        .arg(shownPath(m_file))
+                                        .arg(e.line)
+                                        .arg(e.reason));
+            }
+            if (m_ended)
+                return std::nullopt;
+            const QByteArray bytes = m_device->read(PieceBytes);
+            if (bytes.isEmpty()) {
+                m_reader.finish();
+                m_ended = true;
+                continue;
+            }
+            m_reader.feed(decode(bytes));
+        }
+    }
+
+    QString decode(const QByteArray &bytes)
+    {
+        QString text;
+        if (m_dialect.codePage != 0) {
+            qsizetype bad = 0;
+            std::optional<QString> decoded = codepages::decode(bytes, m_dialect.codePage, &bad);
+            if (!decoded)
+                throw TransferError(QStringLiteral("Soubor „%1“, řádek %2: bajt 0x%3 nemá v kódové stránce %4 žádný znak.")
+                                        .arg(shownPath(m_file))
+                                        .arg(m_lines + bytes.left(bad).count('\n'))
+                                        .arg(uchar(bytes[bad]), 2, 16, QLatin1Char('0'))
+                                        .arg(m_dialect.codePage));
+            text = std::move(*decoded);
+        } else {
+            text = m_utf8.decode(bytes);
+            if (m_utf8.hasError())
+                notUtf8();
+        }
+        m_lines += int(bytes.count('\n'));
+        if (m_firstPiece && text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        m_firstPiece = false;
+        return text;
+    }
+
+    [[noreturn]] void notUtf8() const
+    {
+        throw TransferError(QStringLiteral("Soubor „%1“ není v kódování UTF-8. Soubor uložený českým Excelem "
+                                           "(středníky, kódování Windows-1250) načtěte s volbou --czech.")
+                                .arg(shownPath(m_file)));
+    }
+
+    static constexpr qint64 PieceBytes = 1 << 16;
+
+    std::unique_ptr<QIODevice> m_device;
+    csv::Dialect m_dialect;
+    Progress m_progress;
+    csv::RecordReader m_reader;
+    QStringDecoder m_utf8;
+    bool m_firstPiece = true;
+    bool m_ended = false;
+    int m_lines = 1;
+    int m_recordsAfterHeader = 0;
+    int m_headerFields = 0;
+    QList<int> m_positions;
+};
+
+// Every row of a stream, as the whole-file readers return them.
+IncomingTable drain(RowStream &stream)
+{
+    IncomingTable table;
+    table.category = &stream.category();
+    table.file = stream.file();
+    while (std::optional<IncomingRow> row = stream.next(table.problems))
+        table.rows.append(std::move(*row));
+    table.rowsRead = stream.rowsRead();
+    return table;
+}
+
+} // namespace
+
+std::unique_ptr<RowStream> openCategory(const Category &c, const QString &path, const csv::Dialect &dialect,
+                                        const Progress &progress)
+{
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly))
+        throw TransferError(QStringLiteral("Soubor „%1“ nelze otevřít: %2").arg(shownPath(path), file->errorString()));
+    return std::make_unique<CsvStream>(c, std::move(file), path, dialect, progress);
+}
+
 IncomingTable readCategory(const Category &c, const QString &path, const csv::Dialect &dialect,
                            const Progress &progress)
 {
-    return parseCategory(c, readWholeFile(path), path, dialect, progress);
+    return drain(*openCategory(c, path, dialect, progress));
 }
 
 IncomingTable parseCategory(const Category &c, const QByteArray &bytes, const QString &path,
                             const csv::Dialect &dialect, const Progress &progress)
 {
-    const QString text = decodeFile(bytes, path, dialect);
-    QList<csv::Record> records;
-    try {
-        records = csv::parse(text, dialect.separator);
-    } catch (const csv::SyntaxError &e) {
-        throw TransferError(QStringLiteral("Soubor „%1“, řádek souboru %2: %3. Nic nebylo načteno.")
-                                .arg(shownPath(path))
-                                .arg(e.line)
-                                .arg(e.reason));
-    }
-    if (records.isEmpty())
-        throw TransferError(QStringLiteral("Soubor „%1“ je prázdný: chybí záhlaví se jmény sloupců.").arg(shownPath(path)));
-    const QList<int> positions = headerMapping(c, records.front(), path);
-
-    IncomingTable table;
-    table.category = &c;
-    table.file = path;
-    const auto tell = [&] {
-        if (progress && isProgressRow(table.rowsRead))
-            progress({ProgressStep::Phase::Reading, &c, table.rowsRead, records.size() - 1});
-    };
-    tell();
-    for (int r = 1; r < records.size(); ++r) {
-        const csv::Record &record = records[r];
-        const int row = r + 1;  // as a spreadsheet numbers it, the header being row 1
-        ++table.rowsRead;
-        tell();
-        if (record.fields.size() != records.front().fields.size()) {
-            table.reject(row, {}, QStringLiteral("řádek má %1 polí, záhlaví %2 (řádek souboru %3)")
-                                      .arg(record.fields.size())
-                                      .arg(records.front().fields.size())
-                                      .arg(record.line));
-            continue;
-        }
-        addRow(table, row, [&](int i) {
-            const Column &col = c.columns[i];
-            const csv::Field &f = record.fields[positions[i]];
-            return isMissing(col, f) ? FieldValue::missing(col) : FieldValue::fromText(col, f.text);
-        });
-    }
-    return table;
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    CsvStream stream(c, std::move(buffer), path, dialect, progress);
+    return drain(stream);
 }
 
 } // namespace partanex::csvtransfer

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace partanex::csvtransfer {
@@ -32,9 +33,14 @@ int exportCategory(Catalogue &catalogue, const Category &c, const QString &path,
 int exportListed(Catalogue &catalogue, const Category &c, const ListedRows &rows, const NameList &list,
                  const std::vector<int> &order, const QString &path, const csv::Dialect &dialect);
 
-// Reads a file written by exportCategory (or saved by a spreadsheet in the
-// same form). A broken file throws TransferError; rows that cannot go in are
-// listed in the result's problems.
+// A file written by exportCategory (or saved by a spreadsheet in the same
+// form) as a stream of rows, read a piece at a time; the header is read and
+// checked at once. A broken file throws TransferError (also later, where the
+// break lies further on); rows that cannot go in are listed as problems.
+std::unique_ptr<RowStream> openCategory(const Category &c, const QString &path, const csv::Dialect &dialect,
+                                        const Progress &progress = {});
+
+// Reads such a file whole, for a caller that wants every row at once.
 IncomingTable readCategory(const Category &c, const QString &path, const csv::Dialect &dialect,
                            const Progress &progress = {});
 

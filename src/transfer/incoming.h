@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <optional>
 
 namespace partanex {
 
@@ -42,6 +43,47 @@ struct IncomingTable {
     QList<RowProblem> problems;
 
     void reject(int row, const QString &column, const QString &reason);
+};
+
+// The rows of one file for one category as its reader delivers them, one at
+// a time, so that an import never holds a big file's rows at once. An import
+// reads a stream twice: once to check every row, once to write.
+class RowStream
+{
+public:
+    virtual ~RowStream() = default;
+    const Category &category() const { return *m_category; }
+    const QString &file() const { return m_file; }
+    // Rows read so far in this pass, bad ones included.
+    int rowsRead() const { return m_rowsRead; }
+
+    // The next row that could be converted, or nothing at the end; a row that
+    // could not be is listed in `problems` instead and skipped. May throw
+    // TransferError (a broken file) or, through the progress callback,
+    // ImportCancelled.
+    virtual std::optional<IncomingRow> next(QList<RowProblem> &problems) = 0;
+    // Back to the first row, for the next pass.
+    virtual void rewind() = 0;
+
+protected:
+    RowStream(const Category &c, QString file) : m_category(&c), m_file(std::move(file)) {}
+    const Category *m_category;
+    QString m_file;
+    int m_rowsRead = 0;
+};
+
+// A table already read whole (an old Paradox table is small) as a stream.
+class TableStream final : public RowStream
+{
+public:
+    explicit TableStream(IncomingTable table);
+    std::optional<IncomingRow> next(QList<RowProblem> &problems) override;
+    void rewind() override;
+
+private:
+    IncomingTable m_table;
+    qsizetype m_next = 0;
+    bool m_problemsTold = false;
 };
 
 // A missing value of the column's kind, typed so that every engine binds it.

@@ -109,7 +109,7 @@ ImportReportDialog::ImportReportDialog(const ImportOutcome &outcome, QWidget *pa
     }
 
     if (!outcome.unlisted.isEmpty()) {
-        auto *caption = new QLabel(cataloguetool::unlistedHeading(outcome.unlisted.size()));
+        auto *caption = new QLabel(cataloguetool::unlistedHeading(outcome.unlistedCount));
         caption->setObjectName(QStringLiteral("ImportUnlistedNote"));
         caption->setWordWrap(true);
         layout->addWidget(caption);

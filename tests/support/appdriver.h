@@ -155,7 +155,8 @@ struct App {
         click(c, button);
         // What the button started off the GUI thread ends before the boxes
         // are read, as a user waits for it.
-        QTest::qWaitFor([this] { return windows->form1->reads().idle(); }, 10000);
+        if (!QTest::qWaitFor([this] { return windows->form1->reads().idle(); }, 10000))
+            qWarning("clickFor: the tab's reads did not end within 10 s");
         return boxes.texts();
     }
 };
