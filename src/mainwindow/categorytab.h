@@ -56,6 +56,14 @@ public:
     // its description); -1 clears the selection.
     void selectRow(int row);
 
+    // Takes the user to a part as they would go by hand: the selectors set
+    // to the part's sub-type (`subTypeValues`: the sub-type column's value,
+    // or the flag columns' values in descriptor order), the list refilled as
+    // a selector change does, the part selected and its description shown
+    // ("Popis:" ticked). Returns false, with the list refilled, when the
+    // part is not in it (deleted meanwhile, or a sub-type no item offers).
+    bool showPart(const QString &name, const QVariantList &subTypeValues);
+
     // After an add dialog stored a part: refreshes the list for the current
     // selection, then empties the description (a failed refresh leaves both).
     void partAdded();

@@ -7,6 +7,7 @@
 #include "categorytab.h"
 #include "documents.h"
 #include "errorguard.h"
+#include "searchpanel.h"
 
 #include <QKeySequence>
 #include <QLayout>
@@ -14,6 +15,7 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace partanex {
 
@@ -37,7 +39,13 @@ MainWindow::MainWindow(Catalogue &catalogue, QString documentFolder, QWidget *pa
         m_tabs.append(tab);
     }
     m_pages->setCurrentIndex(0);
-    setCentralWidget(m_pages);
+    m_search = new SearchPanel(m_catalogue);
+    connect(m_search, &SearchPanel::partChosen, this, &MainWindow::showFound);
+    auto *central = new QWidget;
+    auto *column = new QVBoxLayout(central);
+    column->addWidget(m_search);
+    column->addWidget(m_pages);
+    setCentralWidget(central);
     // A single, non-sizable border.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -110,6 +118,18 @@ CategoryTab *MainWindow::tab(const QString &code) const
             return t;
     }
     return nullptr;
+}
+
+void MainWindow::showFound(const SearchHit &hit)
+{
+    CategoryTab *target = tab(hit.categoryCode);
+    if (!target)
+        return;
+    m_pages->setCurrentWidget(target);
+    if (!target->showPart(hit.name, hit.subTypeValues))
+        showRefusal(this, QStringLiteral("Součástku „%1“ se v seznamu karty „%2“ nepodařilo najít: mezitím ji mohl "
+                                         "někdo smazat nebo změnit.")
+                              .arg(hit.name, target->category().title));
 }
 
 void MainWindow::openHelp(const Category &c) const
