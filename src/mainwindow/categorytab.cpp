@@ -307,15 +307,18 @@ int itemFor(const Category &c, const Selector &selector, const QVariantList &sub
 
 } // namespace
 
-bool CategoryTab::showPart(const QString &name, const QVariantList &subTypeValues)
+CategoryTab::PartShown CategoryTab::showPart(const QString &name, const QVariantList &subTypeValues)
 {
+    QList<int> items;
     for (int i = 0; i < m_selectors.size(); ++i) {
-        const int item = itemFor(m_category, m_category.selectors[i], subTypeValues, m_selectors[i]->currentIndex());
-        if (item < 0)
-            continue;
+        items.append(itemFor(m_category, m_category.selectors[i], subTypeValues, m_selectors[i]->currentIndex()));
+        if (items.last() < 0)
+            return PartShown::NoSubTypeItem;
+    }
+    for (int i = 0; i < m_selectors.size(); ++i) {
         // One refill for all selectors, below, instead of one per selector.
         const QSignalBlocker quiet(m_selectors[i]);
-        m_selectors[i]->setCurrentIndex(item);
+        m_selectors[i]->setCurrentIndex(items[i]);
     }
     bool refilled = false;
     guarded(this, [&] {
@@ -323,7 +326,7 @@ bool CategoryTab::showPart(const QString &name, const QVariantList &subTypeValue
         refilled = true;
     });
     if (!refilled)
-        return false;
+        return PartShown::NotListed;
     const QByteArray wanted = name.toUtf8();
     qsizetype row = -1;
     for (qsizetype i = 0; i < m_names->count() && row < 0; ++i) {
@@ -332,12 +335,12 @@ bool CategoryTab::showPart(const QString &name, const QVariantList &subTypeValue
             row = i;
     }
     if (row < 0)
-        return false;
+        return PartShown::NotListed;
     m_showDescription->setChecked(true);
     m_list->selectionModel()->clearSelection();
     selectRow(int(row));
     m_list->setFocus(Qt::OtherFocusReason);
-    return true;
+    return PartShown::Shown;
 }
 
 void CategoryTab::clearMemo()

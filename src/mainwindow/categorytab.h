@@ -60,9 +60,13 @@ public:
     // to the part's sub-type (`subTypeValues`: the sub-type column's value,
     // or the flag columns' values in descriptor order), the list refilled as
     // a selector change does, the part selected and its description shown
-    // ("Popis:" ticked). Returns false, with the list refilled, when the
-    // part is not in it (deleted meanwhile, or a sub-type no item offers).
-    bool showPart(const QString &name, const QVariantList &subTypeValues);
+    // ("Popis:" ticked).
+    enum class PartShown {
+        Shown,
+        NotListed,       // the list refilled, the part not in it (deleted meanwhile)
+        NoSubTypeItem    // no selector item lists the part's sub-type; nothing changed
+    };
+    PartShown showPart(const QString &name, const QVariantList &subTypeValues);
 
     // After an add dialog stored a part: refreshes the list for the current
     // selection, then empties the description (a failed refresh leaves both).

@@ -126,10 +126,20 @@ void MainWindow::showFound(const SearchHit &hit)
     if (!target)
         return;
     m_pages->setCurrentWidget(target);
-    if (!target->showPart(hit.name, hit.subTypeValues))
+    switch (target->showPart(hit.name, hit.subTypeValues)) {
+    case CategoryTab::PartShown::Shown:
+        break;
+    case CategoryTab::PartShown::NotListed:
         showRefusal(this, QStringLiteral("Součástku „%1“ se v seznamu karty „%2“ nepodařilo najít: mezitím ji mohl "
                                          "někdo smazat nebo změnit.")
                               .arg(hit.name, target->category().title));
+        break;
+    case CategoryTab::PartShown::NoSubTypeItem:
+        showRefusal(this, QStringLiteral("Součástka „%1“ má typ „%2“, který žádná položka výběru na kartě „%3“ "
+                                         "nenabízí, a proto ji seznam karty neukáže.")
+                              .arg(hit.name, hit.subType, target->category().title));
+        break;
+    }
 }
 
 void MainWindow::openHelp(const Category &c) const

@@ -492,14 +492,25 @@ QString Catalogue::searchIndexUnavailable(const Category &c)
 void Catalogue::createSearchIndex(const Category &c)
 {
     dropSearchIndex(c);
-    for (const QString &sql : statements::search::createIndex(c, driver(c)))
-        executeDefinition(c, sql);
+    runQuietly(c, statements::search::createIndex(c, driver(c)));
 }
 
 void Catalogue::dropSearchIndex(const Category &c)
 {
-    for (const QString &sql : statements::search::dropIndex(c, driver(c)))
+    runQuietly(c, statements::search::dropIndex(c, driver(c)));
+}
+
+void Catalogue::runQuietly(const Category &c, const QStringList &definitions)
+{
+    // PostgreSQL notes every IF [NOT] EXISTS that found nothing to do; they
+    // are no news to anyone.
+    const bool server = driver(c) == DatabaseTarget::Driver::PostgreSQL;
+    if (server)
+        executeDefinition(c, QStringLiteral("SET client_min_messages = warning"));
+    for (const QString &sql : definitions)
         executeDefinition(c, sql);
+    if (server)
+        executeDefinition(c, QStringLiteral("RESET client_min_messages"));
 }
 
 } // namespace partanex

@@ -157,6 +157,8 @@ private:
     // Runs a table definition: such statements cannot be prepared on every
     // engine, so they run as plain text; they are built from the descriptors.
     void executeDefinition(const Category &c, const QString &sql);
+    // Definitions in order, without the engine's notices.
+    void runQuietly(const Category &c, const QStringList &definitions);
     // Every path that may change a table (a statement, a definition, a bulk
     // insert, a commit or rollback) calls this before it runs, so that a kept
     // count is never read past it.

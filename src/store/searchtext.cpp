@@ -151,8 +151,8 @@ QString rankReason(Rank rank)
     return {};
 }
 
-Query::Query(QStringView typed)
-    : text(typed.trimmed().toString()), key(nameKey(text)), phrases(queryPhrases(text)), nearMisses(nearMissKeys(key))
+Query::Query(const QString &typed)
+    : text(typed.trimmed()), key(nameKey(text)), phrases(queryPhrases(text)), nearMisses(nearMissKeys(key))
 {
 }
 

@@ -56,7 +56,7 @@ struct Query {
     QList<QStringList> phrases;      // queryPhrases(text)
     QStringList nearMisses;          // nearMissKeys(key)
 
-    explicit Query(QStringView typed);
+    explicit Query(const QString &typed);
     bool isEmpty() const { return key.isEmpty() && phrases.isEmpty(); }
     bool looksInside() const { return key.size() >= ContainsMinimum; }
     // The best rank of a part, or nothing: the one definition every path
