@@ -11,6 +11,8 @@ packages=(
     fonts-crosextra-carlito
     # cpack -G DEB: dpkg-shlibdeps finds the package's library dependencies.
     dpkg-dev file
+    # A linker several times faster than the default one for the many tests.
+    lld
 )
 if [[ "${1:-}" == "--tests" ]]; then
     # The tests also run against a private PostgreSQL server (scripts/pg-test-server.sh);

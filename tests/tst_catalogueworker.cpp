@@ -130,7 +130,7 @@ void TestCatalogueWorker::cancelledJobDeliversNothing()
             return 0;
         },
         [&](CatalogueWorker::Outcome<int>) { delivered = true; },
-        [&](qint64 done, qint64 total) { progress.append({done, total}); });
+        [&](qint64 done, qint64 total, const QString &) { progress.append({done, total}); });
     started.acquire();
     QTRY_VERIFY(!progress.isEmpty());
     worker.cancel("export");

@@ -141,6 +141,8 @@ private slots:
     void selectorRefillsAndKeepsMemo_data();
     void selectorRefillsAndKeepsMemo();
     void oaUsageAndSupplyTogether();
+    void allSubTypesTakeTheWholeCategory_data() { addTabRows(); }
+    void allSubTypesTakeTheWholeCategory();
     void reloadDropsFilterAndEmptiesMemo_data() { addTabRows(); }
     void reloadDropsFilterAndEmptiesMemo();
 
@@ -150,6 +152,8 @@ private slots:
     void filterBounds();
     void filterRowsNarrowTogether_data() { addTabRows(); }
     void filterRowsNarrowTogether();
+    void untickedBoundsAreMarked_data() { addTabRows(); }
+    void untickedBoundsAreMarked();
     void filterWithoutCriteria_data();
     void filterWithoutCriteria();
     void filterRefusesBadBounds_data();
@@ -162,7 +166,7 @@ private slots:
     void descriptionRules_data() { addTabRows(); }
     void descriptionRules();
 
-    void deleteConfirmed_data() { addTabRows(); }
+    void deleteConfirmed_data();
     void deleteConfirmed();
     void deleteDeclined_data();
     void deleteDeclined();
@@ -229,6 +233,108 @@ void TestCategoryTab::oaUsageAndSupplyTogether()
     QCOMPARE(f.names(), (QStringList{"Šumí málo", "Obojí"}));
     f.w<QComboBox>("ComboBox2OA")->setCurrentIndex(0);  // Sym
     QCOMPARE(f.names(), (QStringList{"Šumí málo, sym", "Obojí"}));
+}
+
+void TestCategoryTab::allSubTypesTakeTheWholeCategory()
+{
+    QFETCH(QString, code);
+    Fixture f(code);
+    f.part("Stávající", 0, 5);
+    f.part("Jiný druh", 0, 50, {}, true);
+    // A sub-type no selector item lists, as old tables hold: a value of its
+    // own, or no flag set at all.
+    QVariantMap odd{{NameColumn, "Cizí"}};
+    for (const Column &col : f.c.filterRows())
+        odd.insert(col.name, col.name == f.c.filterRows().first().name ? 20 : 1);
+    if (const Column *sub = f.c.subTypeColumn())
+        odd.insert(sub->name, "JFET-P");
+    f.db.add(f.c, odd);
+    f.start();
+    auto *all = f.w<QCheckBox>("chkVsechnyTypy" + f.c.code);
+    auto *count = f.w<QLabel>("lblPocet" + f.c.code);
+    QVERIFY(!all->isChecked());
+    QCOMPARE(f.names(), QStringList{"Stávající"});
+
+    // Ticking it lists the whole category at once.
+    all->click();
+    QCOMPARE(sorted(f.names()), (QStringList{"Cizí", "Jiný druh", "Stávající"}));
+    QCOMPARE(count->text(), "3 z 3");
+    for (const Selector &sel : f.c.selectors) {
+        const QString column = sel.isFlagSelector() ? sel.items.first() : sel.column;
+        QVERIFY2(!f.window->tab(f.c)->listedRows()->condition.contains(column),
+                 qPrintable(f.window->tab(f.c)->listedRows()->condition));
+    }
+    f.press("btnNacti");
+    QCOMPARE(f.names().size(), 3);
+    f.filterRow(0, "10", "100");
+    QCOMPARE(sorted(f.names()), (QStringList{"Cizí", "Jiný druh"}));
+
+    // "Náhrada" of the odd part finds the better parts of every sub-type.
+    f.click("Cizí");
+    f.press("btnNahrada");
+    QTRY_COMPARE(sorted(f.names()), (QStringList{"Cizí", "Jiný druh"}));
+
+    // Cleared, every statement is the selection's own again.
+    all->click();
+    QCOMPARE(f.names(), QStringList{"Stávající"});
+    f.filterRow(0, "0", "100");
+    QCOMPARE(f.names(), QStringList{"Stávající"});
+
+    // Choosing a sub-type while it is ticked asks for that sub-type.
+    all->click();
+    QCOMPARE(f.names().size(), 3);
+    f.w<QComboBox>(f.tc.otherSelector)->setCurrentIndex(f.tc.otherIndex);
+    QVERIFY(!all->isChecked());
+    QCOMPARE(f.names(), QStringList{"Jiný druh"});
+
+    // The method other windows use ticks it and refills once.
+    QSignalSpy refills(f.window->tab(f.c), &CategoryTab::listRefilled);
+    f.window->tab(f.c)->setAllSubTypes(true);
+    QVERIFY(all->isChecked());
+    QCOMPARE(refills.size(), 1);
+    QCOMPARE(f.names().size(), 3);
+}
+
+void TestCategoryTab::untickedBoundsAreMarked()
+{
+    // A bound typed into a row that is not ticked would silently count for
+    // nothing: its check box is marked until "Třídit" or "Načíst", and
+    // "Třídit" with no row ticked says so under the list.
+    QFETCH(QString, code);
+    Fixture f(code);
+    f.part("A", 0, 5);
+    f.start();
+    auto *count = f.w<QLabel>("lblPocet" + f.c.code);
+    const auto marked = [&](int row) { return f.tick(row)->property("untickedBound").toBool(); };
+    QVERIFY(!marked(0));
+
+    QTest::keyClicks(f.from(0), "5");
+    QVERIFY(marked(0));
+    QVERIFY(!f.tick(0)->styleSheet().isEmpty());
+    QVERIFY2(f.tick(0)->toolTip().contains("není zaškrtnutý"), qPrintable(f.tick(0)->toolTip()));
+    QVERIFY(!marked(1));
+    f.press("btnTridit");
+    QVERIFY(!marked(0));
+    QCOMPARE(f.tick(0)->styleSheet(), QString());
+    QCOMPARE(count->text(), "0 z 1 – není zaškrtnut žádný parametr");
+
+    // Ticking the row takes the mark away; a ticked row is never marked.
+    QTest::keyClicks(f.to(0), "0");
+    QVERIFY(marked(0));
+    f.tick(0)->setChecked(true);
+    QVERIFY(!marked(0));
+    f.from(0)->setText("0");
+    f.to(0)->setText("10");
+    QVERIFY(!marked(0));
+    f.press("btnTridit");
+    QCOMPARE(count->text(), "1 z 1");
+
+    f.tick(0)->setChecked(false);
+    QTest::keyClicks(f.from(0), "1");
+    QVERIFY(marked(0));
+    f.press("btnNacti");
+    QVERIFY(!marked(0));
+    QCOMPARE(count->text(), "1 z 1");
 }
 
 void TestCategoryTab::reloadDropsFilterAndEmptiesMemo()
@@ -585,9 +691,20 @@ void TestCategoryTab::descriptionRules()
     QCOMPARE(f.memo()->toPlainText(), "zůstává");
 }
 
+void TestCategoryTab::deleteConfirmed_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("byKey");
+    for (const TabCase &t : tabCases()) {
+        QTest::addRow("%s Smazat", qPrintable(t.code)) << t.code << false;
+        QTest::addRow("%s Delete in the list", qPrintable(t.code)) << t.code << true;
+    }
+}
+
 void TestCategoryTab::deleteConfirmed()
 {
     QFETCH(QString, code);
+    QFETCH(bool, byKey);
     Fixture f(code);
     f.part("A", 0, 5);
     f.part("O'Neil", 0, 5, "bude smazán");
@@ -602,7 +719,10 @@ void TestCategoryTab::deleteConfirmed()
     QCOMPARE(f.memo()->toPlainText(), "bude smazán");
 
     auto seen = answerNextBox(QMessageBox::Yes);
-    f.press("btnSmaz");
+    if (byKey)
+        QTest::keyClick(f.list(), Qt::Key_Delete);
+    else
+        f.press("btnSmaz");
     QVERIFY(seen->shown);
     QCOMPARE(seen->title, "Confirm");
     QCOMPARE(seen->text, "Opravdu chcete součástku O'Neil odstranit?");

@@ -214,7 +214,7 @@ void TestComparison::collectsUpToSixParts()
         f.part(c, QString("Díl %1").arg(i), {}, QString("popis %1").arg(i));
     f.app.start();
     QVERIFY(!f.window()->isVisible());
-    QCOMPARE(child<QPushButton>(f.app.tab(c), "btnPorovnat" + code)->text(), "Porovnat");
+    QCOMPARE(child<QPushButton>(f.app.tab(c), "btnPorovnat" + code)->text(), "&Porovnat");
 
     // Nothing selected: nothing happens.
     QCOMPARE(f.compare(c, {}), QStringList{});

@@ -99,6 +99,8 @@ private slots:
     void refusesBadFiles();
     void refusesCharactersOutsideWindows1250();
     void engineRefusalMidwayWritesNothing();
+    void namesPartsNoListShows_data();
+    void namesPartsNoListShows();
 };
 
 void TestCsv::parsesRfc4180_data()
@@ -182,7 +184,9 @@ void TestCsv::roundTripsEveryValue()
     TestCatalogue target;
     o = run("import-csv", target, options + QStringList{folder});
     QCOMPARE(o.code, 0);
-    QVERIFY2(o.err.isEmpty(), qPrintable(o.err));
+    // The fixture's odd sub-types are named as parts no list shows; nothing else.
+    for (const QString &line : o.err.split('\n', Qt::SkipEmptyParts))
+        QVERIFY2(line.startsWith("Upozornění: zapsané součástky") || line.startsWith("  "), qPrintable(o.err));
     for (const Category &c : categories()) {
         const QList<QVariantMap> before = sortedRows(source, c);
         const QList<QVariantMap> after = sortedRows(target, c);
@@ -346,6 +350,71 @@ void TestCsv::engineRefusalMidwayWritesNothing()
     QVERIFY2(o.err.contains("řádek 4") && o.err.contains(refusal), qPrintable(o.err));
     QVERIFY2(o.err.contains("katalog zůstal beze změny"), qPrintable(o.err));
     QCOMPARE(catalogue.rows(bt), before);
+}
+
+void TestCsv::namesPartsNoListShows_data()
+{
+    // Per category: the header's sub-type columns, a row of them that a
+    // selector lists, one that none lists, and why.
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QStringList>("unlisted");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("BT other value") << "BT" << QStringList{"Polarita"} << QStringList{"NPN"} << QStringList{"npn"}
+                                    << "Typ „npn“";
+    QTest::newRow("UT old spelling") << "UT" << QStringList{"Typ"} << QStringList{"N-FET"} << QStringList{"JFET-P"}
+                                     << "Typ „JFET-P“";
+    QTest::newRow("UT empty") << "UT" << QStringList{"Typ"} << QStringList{"P-MOSFET"} << QStringList{""}
+                              << "Typ „“";
+    QTest::newRow("OA capital flag") << "OA" << QStringList{"High_Zin", "Sym"} << QStringList{"a", "a"}
+                                     << QStringList{"A", "a"} << "Použití: žádný příznak";
+    QTest::newRow("CFOA no supply") << "CFOA" << QStringList{"Sym", "Nesym"} << QStringList{" ", "a"}
+                                    << QStringList{" ", " "} << "Napájení: žádný příznak";
+    QTest::newRow("TA neither") << "TA" << QStringList{"Nesym"} << QStringList{"a"} << QStringList{"x"}
+                                << "Napájení: žádný příznak";
+}
+
+void TestCsv::namesPartsNoListShows()
+{
+    // Old tables hold sub-type values no selector item lists. The import
+    // writes them as they are and warns that only "Všechny typy" and the
+    // search reach those parts.
+    QFETCH(QString, code);
+    QFETCH(QStringList, columns);
+    QFETCH(QStringList, listed);
+    QFETCH(QStringList, unlisted);
+    QFETCH(QString, why);
+    const Category &c = category(code);
+    TestCatalogue catalogue;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dily.csv");
+    const auto row = [&](const QString &name, const QStringList &values) {
+        QStringList fields;
+        for (const Column &col : c.columns) {
+            const qsizetype at = columns.indexOf(col.name);
+            if (col.kind == ColumnKind::Name)
+                fields << name;
+            else if (at >= 0)
+                fields << "\"" + values[at] + "\"";
+            else
+                fields << (col.kind == ColumnKind::Number ? "1" : "\" \"");
+        }
+        return fields.join(',');
+    };
+    writeFile(path, (c.columnNames().join(',') + "\n" + row("Viditelná", listed) + "\n" + row("Skrytá", unlisted)
+                     + "\n")
+                        .toUtf8());
+    const Outcome o = run("import-csv", catalogue, {"--category", code, path});
+    QCOMPARE(o.code, 0);
+    QVERIFY2(o.err.contains("v seznamu je uvidíte po zaškrtnutí „Všechny typy“ a najdete je vyhledáváním"),
+             qPrintable(o.err));
+    QVERIFY2(o.err.contains(QString("  %1: Skrytá (%2)").arg(c.table, why)), qPrintable(o.err));
+    QVERIFY2(!o.err.contains("Viditelná"), qPrintable(o.err));
+    // Written exactly as read.
+    const QVariantMap stored = catalogue.rowsByName(c).value("Skrytá");
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        QCOMPARE(stored.value(columns[i]).toString(), unlisted[i]);
 }
 
 QTEST_GUILESS_MAIN(TestCsv)

@@ -3,6 +3,7 @@
 // the "file" scheme, which QDesktopServices consults before the platform.
 
 #include "catalogue.h"
+#include "categoryform.h"
 #include "documents.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
@@ -10,6 +11,8 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QListView>
@@ -23,6 +26,7 @@
 
 using namespace partanex;
 using partanex::test::BoxRecorder;
+using partanex::test::SeenBox;
 using partanex::test::TestCatalogue;
 
 class Opener : public QObject
@@ -42,6 +46,16 @@ public slots:
 };
 
 namespace {
+
+// A document where the program looks for it: an empty PDF is enough for the
+// opener.
+void putDocument(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4\n");
+}
 
 struct Fixture {
     TestCatalogue db;
@@ -108,12 +122,16 @@ private slots:
     void helpDocuments_data();
     void helpDocuments();
     void helpThroughTheMenu();
+    void missingDocumentsSaySo_data();
+    void missingDocumentsSaySo();
+    void f1OpensTheHelpOfTheTabInSight();
     void defaultFolderIsTheExecutables();
     void defaultFolderFollowsLinks_data();
     void defaultFolderFollowsLinks();
 
 private:
     Opener m_opener;
+    const QByteArray m_path = qgetenv("PATH");
 };
 
 void TestDocuments::datasheetPaths_data()
@@ -146,6 +164,7 @@ void TestDocuments::datasheetPaths()
 
     QStringList expected;
     for (const QString &name : names) {
+        putDocument(f.documents.path() + piece + name + ".pdf");
         f.select(c, name);
         f.pressDatasheet(c);
         expected << f.documents.path() + piece + name + ".pdf";
@@ -213,6 +232,7 @@ void TestDocuments::helpDocuments()
 
     // Whatever tab is shown, with or without a selected name.
     const QString expected = f.documents.path() + piece;
+    putDocument(expected);
     for (const Category &c : categories()) {
         f.showTab(c.index());
         action->trigger();
@@ -222,10 +242,85 @@ void TestDocuments::helpDocuments()
     QCOMPARE(m_opener.paths(), QStringList(10, expected));
 }
 
+void TestDocuments::missingDocumentsSaySo_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("help");
+    QTest::addColumn<bool>("fileThere");
+    for (const Category &c : categories()) {
+        QTest::addRow("%s datasheet missing", qPrintable(c.code)) << c.code << false << false;
+        QTest::addRow("%s help missing", qPrintable(c.code)) << c.code << true << false;
+    }
+    QTest::newRow("BT datasheet the desktop cannot open") << "BT" << false << true;
+    QTest::newRow("OA help the desktop cannot open") << "OA" << true << true;
+}
+
+void TestDocuments::missingDocumentsSaySo()
+{
+    // A document that is not there opens nothing and says where it was
+    // looked for; one the desktop has no viewer for says so the same way.
+    QFETCH(QString, code);
+    QFETCH(bool, help);
+    QFETCH(bool, fileThere);
+    const Category &c = category(code);
+    Fixture f;
+    const QString name = "Žluťoučký 2N3055";
+    f.db.addPart(c, name, subType(c));
+    f.start(f.documents.path());
+    f.showTab(c.index());
+    f.select(c, name);
+    const QString path = help ? documents::helpPath(f.documents.path(), c)
+                              : documents::datasheetPath(f.documents.path(), c, name);
+    if (fileThere) {
+        putDocument(path);
+        // No viewer: neither our handler nor an xdg-open on the path.
+        QDesktopServices::unsetUrlHandler("file");
+        qputenv("PATH", QFile::encodeName(f.documents.path() + "/nowhere"));
+    }
+    BoxRecorder boxes;
+    if (help)
+        f.window->findChild<QAction *>(code + "_napoveda")->trigger();
+    else
+        f.pressDatasheet(c);
+    qputenv("PATH", m_path);
+    QCOMPARE(m_opener.urls.size(), 0);
+    QCOMPARE(boxes.boxes().size(), 1);
+    const SeenBox box = boxes.boxes().first();
+    QCOMPARE(box.icon, QMessageBox::Information);
+    const QString first = box.text.section('\n', 0, 0);
+    if (help)
+        QCOMPARE(first, fileThere ? QString("Nápovědu „%1“ se nepodařilo otevřít: v systému není program, který by "
+                                            "soubor PDF zobrazil.").arg(form(c).helpMenuCaption)
+                                  : QString("Nápověda „%1“ není k dispozici.").arg(form(c).helpMenuCaption));
+    else if (fileThere)
+        QCOMPARE(first, QString("Datasheet součástky „%1“ se nepodařilo otevřít: v systému není program, který by "
+                                "soubor PDF zobrazil.").arg(name));
+    else
+        QCOMPARE(first, QString("Datasheet součástky „%1“ není k dispozici.").arg(name));
+    const QFileInfo looked(path);
+    QVERIFY2(box.text.contains("Složka: " + QDir::toNativeSeparators(looked.absolutePath())), qPrintable(box.text));
+    QVERIFY2(box.text.contains("Soubor: " + looked.fileName()), qPrintable(box.text));
+}
+
+void TestDocuments::f1OpensTheHelpOfTheTabInSight()
+{
+    Fixture f;
+    f.start(f.documents.path());
+    QStringList expected;
+    for (const Category &c : categories()) {
+        putDocument(documents::helpPath(f.documents.path(), c));
+        f.showTab(c.index());
+        QTest::keyClick(f.window.get(), Qt::Key_F1);
+        expected << documents::helpPath(f.documents.path(), c);
+    }
+    QCOMPARE(m_opener.paths(), expected);
+}
+
 void TestDocuments::helpThroughTheMenu()
 {
     Fixture f;
     f.start(f.documents.path());
+    putDocument(f.documents.path() + "/Help/OTA.pdf");
     f.showTab(2);
 
     // &Nápověda, Popis parametrů, Transadmitanční zesilovače: as a user
@@ -254,12 +349,18 @@ void TestDocuments::defaultFolderIsTheExecutables()
     f.db.addPart(bt, "BC 547", {"NPN"});
     f.start({});
     f.select(bt, "BC 547");
+    BoxRecorder boxes;
     f.pressDatasheet(bt);
     f.window->findChild<QAction *>("BT_napoveda")->trigger();
     QDir::setCurrent(before);
+    // Nothing lies beside a test executable: each box names where the
+    // document was looked for.
     const QString exeFolder = QCoreApplication::applicationDirPath();
-    QCOMPARE(m_opener.paths(), (QStringList{exeFolder + "/Datasheety/Bipolární tranzistory/BC 547.pdf",
-                                            exeFolder + "/Help/BT.pdf"}));
+    QCOMPARE(m_opener.paths(), QStringList{});
+    QCOMPARE(boxes.texts().size(), 2);
+    QVERIFY2(boxes.texts()[0].contains("Složka: " + exeFolder + "/Datasheety/Bipolární tranzistory\nSoubor: BC 547.pdf"),
+             qPrintable(boxes.texts()[0]));
+    QVERIFY2(boxes.texts()[1].contains("Složka: " + exeFolder + "/Help\nSoubor: BT.pdf"), qPrintable(boxes.texts()[1]));
 }
 
 // Links to make in an installed tree (link -> target; "@" stands for the

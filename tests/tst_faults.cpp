@@ -16,6 +16,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 #include <QtTest>
 
@@ -279,6 +282,12 @@ void TestFaults::readOnlyCatalogueIsReadAndNeverWritten()
     child<QCheckBox>(app.tab(bt), "CheckBoxPopisBT")->setChecked(true);
     app.select(bt, partName(bt));
     QCOMPARE(app.mainMemo(bt)->toPlainText(), QStringLiteral("popis BT"));
+    // The datasheet is there to be opened.
+    const QString sheet = app.windows->form1->documentFolder() + form(bt).datasheetFolder + partName(bt) + ".pdf";
+    QVERIFY(QDir().mkpath(QFileInfo(sheet).absolutePath()));
+    QFile pdf(sheet);
+    QVERIFY(pdf.open(QIODevice::WriteOnly));
+    pdf.close();
     Opener opener;
     QDesktopServices::setUrlHandler("file", &opener, "open");
     app.click(bt, "btnZobrazPdfBT");

@@ -114,7 +114,7 @@ private slots:
 
 void TestProgram::initTestCase()
 {
-    QApplication::setApplicationDisplayName(QStringLiteral("Partanex"));
+    QApplication::setApplicationName(QStringLiteral("Partanex"));
 }
 
 void TestProgram::firstStart_data()

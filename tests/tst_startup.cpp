@@ -72,11 +72,14 @@ private slots:
     void failingListStatementInFormCreate();
     void closingForm1EndsTheProgram();
     void tabFollowsTheLayout();
+    void mnemonicsDoNotClash();
+    void mainWindowKeepsItsControlsInView();
+    void titlesCarryTheProgramNameOnce();
 };
 
 void TestStartup::initTestCase()
 {
-    QApplication::setApplicationDisplayName(QStringLiteral("Partanex"));
+    setUpApplication(*qApp);
 }
 
 void TestStartup::windowsInOrderWithInitialLists()
@@ -453,7 +456,7 @@ void TestStartup::tabFollowsTheLayout()
                      << QString("Edit%1%2").arg(2 * k).arg(c.code);
         for (const SelectorForm &s : form(c).selectors)
             expected << s.objectName;
-        expected << "spnTolerance" + c.code;
+        expected << "chkVsechnyTypy" + c.code << "spnTolerance" + c.code;
         const QString n = QString::number(c.index() + 1);
         expected << "DBListBox" + n << "CheckBoxPopis" + c.code << "Memo" + n;
         QList<QPushButton *> buttons = tab->findChildren<QPushButton *>();
@@ -482,6 +485,93 @@ void TestStartup::tabFollowsTheLayout()
         expected << descriptor.saveButtonName << "btnKonec" + c.code;
         QCOMPARE(tabChain(dialog, dialog->findChild<QWidget *>("Edit1" + c.code)), focusable(dialog, expected));
     }
+}
+
+namespace {
+
+// The letter after a single "&" of a caption, lower-cased; none for "&&".
+QChar mnemonic(const QString &text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            continue;
+        if (text[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toLower();
+    }
+    return {};
+}
+
+} // namespace
+
+void TestStartup::mnemonicsDoNotClash()
+{
+    // Within what one tab shows with the menu bar above it, no two controls
+    // share an Alt+letter; the buttons beyond the original's have one, and
+    // the original's captions stay exactly as they were.
+    TestCatalogue db;
+    Catalogue catalogue(db.config());
+    std::unique_ptr<Windows> windows = Windows::create(catalogue);
+    MainWindow &w = *windows->form1;
+    w.show();
+    QStringList menuLetters;
+    for (QAction *a : w.menuBar()->actions())
+        menuLetters << QString(mnemonic(a->text()));
+    const QStringList original{"btnSmaz", "btnZmenit", "btnTridit", "btnNacti", "btnZobrazPdf"};
+    const QStringList beyond{"btnTabulka", "btnGraf", "btnNahrada", "btnPorovnat", "chkVsechnyTypy"};
+    for (const Category &c : categories()) {
+        CategoryTab *tab = w.tab(c);
+        QStringList letters = menuLetters;
+        for (QAbstractButton *b : tab->findChildren<QAbstractButton *>()) {
+            const QChar letter = mnemonic(b->text());
+            if (letter.isNull())
+                continue;
+            QVERIFY2(!letters.contains(QString(letter)), qPrintable(c.code + ": " + b->objectName() + " " + b->text()));
+            letters << QString(letter);
+        }
+        const auto button = [tab](const QString &name) {
+            auto *b = tab->findChild<QAbstractButton *>(name);
+            if (!b)
+                qFatal("no control %s", qPrintable(name));
+            return b;
+        };
+        for (const QString &name : beyond)
+            QVERIFY2(!mnemonic(button(name + c.code)->text()).isNull(), qPrintable(name));
+        for (const QString &name : original)
+            QVERIFY(mnemonic(button(name + c.code)->text()).isNull());
+        QCOMPARE(button(form(c).addButtonName)->text(), form(c).addButtonCaption);
+    }
+}
+
+void TestStartup::mainWindowKeepsItsControlsInView()
+{
+    // However small the desktop tries to make it, every control fits.
+    TestCatalogue db;
+    Catalogue catalogue(db.config());
+    std::unique_ptr<Windows> windows = Windows::create(catalogue);
+    MainWindow &w = *windows->form1;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QSize fits = w.sizeHint();
+    w.resize(200, 150);
+    QCoreApplication::processEvents();
+    QVERIFY2(w.width() >= fits.width() && w.height() >= fits.height(),
+             qPrintable(QString("%1x%2 < %3x%4").arg(w.width()).arg(w.height()).arg(fits.width()).arg(fits.height())));
+    QVERIFY(w.minimumWidth() >= fits.width() && w.minimumHeight() >= fits.height());
+}
+
+void TestStartup::titlesCarryTheProgramNameOnce()
+{
+    // Title bars append an explicitly set display name to every title:
+    // "Nová součástka — Partanex" would not fit a dialog. Only the name is
+    // set; the boxes are still captioned with it.
+    QCOMPARE(QGuiApplication::applicationDisplayName(), "Partanex");
+    QCoreApplication::setApplicationName("Jiný");
+    const QString followed = QGuiApplication::applicationDisplayName();
+    QCoreApplication::setApplicationName("Partanex");
+    QCOMPARE(followed, "Jiný");
 }
 
 QTEST_MAIN(TestStartup)

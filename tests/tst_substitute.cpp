@@ -209,7 +209,7 @@ void TestSubstitute::fillsBoundsAndLists()
 {
     QFETCH(QString, code);
     Fixture f(code);
-    QCOMPARE(child<QPushButton>(f.tab(), "btnNahrada" + code)->text(), "Náhrada");
+    QCOMPARE(child<QPushButton>(f.tab(), "btnNahrada" + code)->text(), "Náh&rada");
     QCOMPARE(f.tolerance()->value(), 20);
     f.fillEveryRow();
     child<QCheckBox>(f.tab(), "CheckBoxPopis" + code)->setChecked(true);

@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
@@ -143,9 +144,18 @@ struct Fixture {
     {
         QLabel *label = caption(row);
         const QPoint inside = label->rect().center();
-        QHelpEvent event(QEvent::ToolTip, inside, label->mapToGlobal(inside));
-        QApplication::sendEvent(label, &event);
-        return QToolTip::text();
+        // The spans are read in the background: resting the mouse again
+        // shows them once they came.
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            QHelpEvent event(QEvent::ToolTip, inside, label->mapToGlobal(inside));
+            QApplication::sendEvent(label, &event);
+            const QString text = QToolTip::text();
+            if (!text.startsWith("Zjišťuji") || waited.elapsed() > 10000)
+                return text;
+            QTest::qWait(10);
+        }
     }
 };
 
@@ -501,8 +511,13 @@ void TestTableWindow::rangeTooltips_data()
     QTest::newRow("odd count") << QList<double>{200, 0.1, 45} << "V seznamu: od 0,1 do 200 (medián 45)";
     QTest::newRow("even count: mean of the middle two") << QList<double>{0.1, 200, 40, 50}
                                                         << "V seznamu: od 0,1 do 200 (medián 45)";
-    QTest::newRow("NULL left out") << QList<double>{Null, 3, Null, 1, 2} << "V seznamu: od 1 do 3 (medián 2)";
-    QTest::newRow("-10 is a number") << QList<double>{-10, 5} << "V seznamu: od -10 do 5 (medián -2,5)";
+    QTest::newRow("NULL left out") << QList<double>{Null, 3, Null, 1, 2}
+                                   << "V seznamu: od 1 do 3 (medián 2); bez údaje: 2";
+    QTest::newRow("-10 is not given") << QList<double>{-10, 5, 7} << "V seznamu: od 5 do 7 (medián 6); bez údaje: 1";
+    QTest::newRow("only -10") << QList<double>{-10, -10}
+                              << "V seznamu: žádná součástka nemá tento parametr vyplněný.";
+    QTest::newRow("negative values are values") << QList<double>{-9.5, -10.5, 1}
+                                                << "V seznamu: od -10,5 do 1 (medián -9,5)";
     QTest::newRow("one value") << QList<double>{1e-7} << "V seznamu: od 1e-7 do 1e-7 (medián 1e-7)";
     QTest::newRow("no value") << QList<double>{Null, Null}
                               << "V seznamu: žádná součástka nemá tento parametr vyplněný.";
@@ -519,7 +534,8 @@ void TestTableWindow::rangeTooltips()
     // Parts the list leaves out count for nothing.
     f.part("Jiný druh", {1, -1000}, {}, true);
     f.start();
-    QCOMPARE(f.tab()->rangeText(1), expected);
+    f.tab()->rangeText(1);
+    QTRY_COMPARE(f.tab()->rangeText(1), expected);
 }
 
 void TestTableWindow::rangeTooltipFollowsTheListAndFailures()
@@ -535,8 +551,10 @@ void TestTableWindow::rangeTooltipFollowsTheListAndFailures()
     f.filterRow(0, "15", "100");
     QCOMPARE(f.hover(0), "V seznamu: od 20 do 30 (medián 25)");
     QCOMPARE(f.hover(1), "V seznamu: od 2 do 4 (medián 3)");
-    // A tooltip shows no error box; it says why it has no range.
+    // A tooltip shows no error box; it says why it has no range. Another
+    // desk drops the table, and the tab hears of it as of any commit there.
     f.app.db.dropTable(f.c);
+    f.tab()->tableChanged();
     BoxRecorder boxes;
     QVERIFY(f.hover(0).startsWith("Rozsah v seznamu nelze zjistit."));
     QCOMPARE(boxes.boxes().size(), 0);

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QDir>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressDialog>
@@ -31,6 +32,8 @@ struct SeenReport {
     QString verdict;
     QStringList summary;   // "table|read|written|skipped"
     QStringList problems;  // "table|row|column"
+    QStringList unlisted;  // "table|name|why"
+    QString unlistedNote;
     bool offersRunWithoutBadRows = false;
 };
 
@@ -55,6 +58,9 @@ SeenReport read(ImportReportDialog *report)
     r.verdict = report->verdict();
     r.summary = rowsOf(report->findChild<QTableWidget *>("ImportSummary"), {0, 2, 3, 4});
     r.problems = rowsOf(report->findChild<QTableWidget *>("ImportProblems"), {0, 2, 3});
+    r.unlisted = rowsOf(report->findChild<QTableWidget *>("ImportUnlisted"), {0, 1, 2});
+    if (auto *note = report->findChild<QLabel *>("ImportUnlistedNote"))
+        r.unlistedNote = note->text();
     r.offersRunWithoutBadRows = report->findChild<QPushButton *>("btnImportWithoutBadRows") != nullptr;
     return r;
 }
@@ -170,6 +176,7 @@ private slots:
     void cancelWritesNothingOfTheTableInProgress_data();
     void cancelWritesNothingOfTheTableInProgress();
     void csvImportTakesTheFormatFromTheFilterAndAsksForUnknownFiles();
+    void reportNamesPartsNoListShows();
     void exportWritesWhatTheToolWrites_data();
     void exportWritesWhatTheToolWrites();
     void exportAsksBeforeOverwriting();
@@ -179,7 +186,7 @@ private slots:
 
 void TestTransferMenu::initTestCase()
 {
-    QApplication::setApplicationDisplayName(QStringLiteral("Partanex"));
+    QApplication::setApplicationName(QStringLiteral("Partanex"));
 }
 
 void TestTransferMenu::menus()
@@ -230,11 +237,16 @@ void TestTransferMenu::importsParadoxWithProgressAndReport()
     QCOMPARE(report.summary, QStringList{"Bipolarni_tranzistory|2|2|0"});
     QVERIFY(report.problems.isEmpty());
     QVERIFY(!report.offersRunWithoutBadRows);
-    // The progress dialog named the file, then the table and the row.
-    QVERIFY2(labels.size() >= 2, qPrintable(labels.join('\n')));
-    QVERIFY2(labels.first().startsWith("Čtu „") && labels.first().contains("BIPOLARNI_TRANZISTORY.DB"),
-             qPrintable(labels.first()));
-    QVERIFY2(labels.contains("Bipolarni_tranzistory: zapsáno 0 z 2 řádků"), qPrintable(labels.join('\n')));
+    // The progress dialog named the file or the table and the row; the
+    // import runs on its own thread, and the dialog shows the newest step
+    // whenever it paints.
+    labels.removeAll(QString());  // the dialog is up before the first step
+    QVERIFY(!labels.isEmpty());
+    for (const QString &label : std::as_const(labels)) {
+        QVERIFY2((label.startsWith("Čtu „") && label.contains("BIPOLARNI_TRANZISTORY.DB"))
+                     || label.startsWith("Bipolarni_tranzistory: "),
+                 qPrintable(label));
+    }
 
     // The list of the tab's sub-type was refilled.
     QCOMPARE(app.listed(bt), (QStringList{"BC547", "KD503"}));
@@ -339,16 +351,19 @@ void TestTransferMenu::cancelWritesNothingOfTheTableInProgress_data()
     QTest::addColumn<int>("btRows");
     QTest::addColumn<int>("utRows");
     QTest::addColumn<QStringList>("summary");
-    // Reading comes before any writing: nothing is written at all.
-    QTest::newRow("reading") << "Unipolarni_tranzistory: načteno 100" << 0 << 0 << QStringList{};
+    // The import runs on its own thread, so "Zrušit" lands a little after
+    // the step it was pressed at; the tables are big enough for it to land
+    // inside the same phase. Reading comes before any writing, and the first
+    // table is written after both are read: nothing is written at all.
+    QTest::newRow("reading") << "Unipolarni_tranzistory: načteno" << 0 << 0 << QStringList{};
     // The table in progress is rolled back, rows already sent included.
-    QTest::newRow("writing the first table") << "Bipolarni_tranzistory: zapsáno 100" << 0 << 0
-                                             << QStringList{"Bipolarni_tranzistory|250|0|0",
-                                                            "Unipolarni_tranzistory|250|0|0"};
+    QTest::newRow("writing the first table") << "Bipolarni_tranzistory: zapsáno" << 0 << 0
+                                             << QStringList{"Bipolarni_tranzistory|20000|0|0",
+                                                            "Unipolarni_tranzistory|20000|0|0"};
     // A table written before stays.
-    QTest::newRow("writing the second table") << "Unipolarni_tranzistory: zapsáno 200" << 250 << 0
-                                              << QStringList{"Bipolarni_tranzistory|250|250|0",
-                                                             "Unipolarni_tranzistory|250|0|0"};
+    QTest::newRow("writing the second table") << "Unipolarni_tranzistory: zapsáno" << 20000 << 0
+                                              << QStringList{"Bipolarni_tranzistory|20000|20000|0",
+                                                             "Unipolarni_tranzistory|20000|0|0"};
 }
 
 void TestTransferMenu::cancelWritesNothingOfTheTableInProgress()
@@ -362,8 +377,8 @@ void TestTransferMenu::cancelWritesNothingOfTheTableInProgress()
     QTemporaryDir dir;
     const Category &bt = category("BT");
     const Category &ut = category("UT");
-    writeFile(dir.filePath("Bipolarni_tranzistory.csv"), csvOf(bt, numberedParts("T", 250, "NPN")));
-    writeFile(dir.filePath("Unipolarni_tranzistory.csv"), csvOf(ut, numberedParts("F", 250, "N-FET")));
+    writeFile(dir.filePath("Bipolarni_tranzistory.csv"), csvOf(bt, numberedParts("T", 20000, "NPN")));
+    writeFile(dir.filePath("Unipolarni_tranzistory.csv"), csvOf(ut, numberedParts("F", 20000, "N-FET")));
 
     SeenReport report;
     auto files = answerFileDialog({dir.filePath("Bipolarni_tranzistory.csv"), dir.filePath("Unipolarni_tranzistory.csv")});
@@ -406,6 +421,29 @@ void TestTransferMenu::csvImportTakesTheFormatFromTheFilterAndAsksForUnknownFile
     const QVariantMap part = app.db.rowsByName(bt).value("KC508");
     QCOMPARE(part.value(bt.columnsOf(ColumnKind::Number)[0].name).toDouble(), 2.5);
     QCOMPARE(app.listed(bt), QStringList{"KC508"});
+}
+
+void TestTransferMenu::reportNamesPartsNoListShows()
+{
+    App app;
+    app.start();
+    QTemporaryDir dir;
+    const Category &ut = category("UT");
+    const QString path = dir.filePath("Unipolarni_tranzistory.csv");
+    writeFile(path, csvOf(ut, {{"BF245", "N-FET"}, {"J176", "JFET-P"}}));
+
+    SeenReport report;
+    auto files = answerFileDialog({path}, CatalogueTransfer::standardCsvFilter());
+    auto answer = answerReport(report);
+    trigger(app, "Importovat_z_CSV");
+
+    QCOMPARE(report.summary, QStringList{"Unipolarni_tranzistory|2|2|0"});
+    QCOMPARE(report.unlisted, QStringList{"Unipolarni_tranzistory|J176|Typ „JFET-P“"});
+    QVERIFY2(report.unlistedNote.contains("„Všechny typy“") && report.unlistedNote.contains("vyhledáváním"),
+             qPrintable(report.unlistedNote));
+    // Reachable as the report says.
+    app.tab(ut)->setAllSubTypes(true);
+    QVERIFY(app.listed(ut).contains("J176"));
 }
 
 void TestTransferMenu::exportWritesWhatTheToolWrites_data()

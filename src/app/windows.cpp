@@ -106,8 +106,11 @@ Windows::~Windows()
 
 void setUpApplication(QApplication &app)
 {
+    // Only the name: the desktop's title bars then show each window's title
+    // as it is set, where an explicit display name would be appended to
+    // every title ("Nová součástka — Partanex" no longer fits a dialog).
+    // Message boxes are still captioned "Partanex", the name standing in.
     QApplication::setApplicationName(QStringLiteral("Partanex"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Partanex"));
     QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
     auto *translator = new QTranslator(&app);
     if (translator->load(QLocale(QLocale::Czech), QStringLiteral("qtbase"), QStringLiteral("_"),

@@ -1,16 +1,18 @@
 #include "catalogueworker.h"
 
 #include "catalogue.h"
+#include "cataloguechanges.h"
 
-#include <QElapsedTimer>
 #include <QThread>
+
+#include <algorithm>
 
 namespace partanex {
 
-void JobControl::progress(qint64 done, qint64 total) const
+void JobControl::progress(qint64 done, qint64 total, const QString &text) const
 {
     if (m_progress)
-        m_progress(done, total);
+        m_progress(done, total, text);
 }
 
 CatalogueWorker::CatalogueWorker(AliasConfig config, QObject *parent) : QObject(parent), m_config(std::move(config))
@@ -40,7 +42,7 @@ CatalogueWorker::~CatalogueWorker()
 
 void CatalogueWorker::enqueue(const QString &channel, QObject *context,
                               std::function<void(Catalogue &, const JobControl &)> run, std::function<void()> deliver,
-                              std::function<void(qint64, qint64)> progress)
+                              std::function<void(qint64, qint64, const QString &)> progress)
 {
     Latest &latest = m_latest[channel];
     if (latest.cancelled)
@@ -90,6 +92,11 @@ bool CatalogueWorker::busy(const QString &channel) const
     return m_latest.value(channel).open;
 }
 
+bool CatalogueWorker::idle() const
+{
+    return std::none_of(m_latest.cbegin(), m_latest.cend(), [](const Latest &l) { return l.open; });
+}
+
 void CatalogueWorker::finished(const QString &channel, quint64 generation, bool ran, const std::function<void()> &deliver)
 {
     const auto it = m_latest.find(channel);
@@ -106,6 +113,8 @@ void CatalogueWorker::loop()
     // The worker's catalogue lives and dies on this thread, as its
     // connections must.
     Catalogue catalogue(m_config);
+    connect(&catalogue.changes(), &CatalogueChanges::written, this, &CatalogueWorker::written,
+            Qt::DirectConnection);
     for (;;) {
         std::shared_ptr<Task> task;
         {
@@ -122,20 +131,44 @@ void CatalogueWorker::loop()
         JobControl control;
         control.m_cancelled = task->cancelled;
         if (task->progress) {
-            auto timer = std::make_shared<QElapsedTimer>();
-            timer->start();
+            // At most one report on its way to the context at a time, and it
+            // shows the newest figures when it arrives: the GUI hears of every
+            // step it has time for, and a fast job never floods it.
+            struct Latest {
+                std::mutex mutex;
+                qint64 done = 0;
+                qint64 total = 0;
+                QString text;
+                std::atomic<bool> inFlight = false;
+            };
+            auto latest = std::make_shared<Latest>();
             QPointer<QObject> context = task->context;
-            std::function<void(qint64, qint64)> report = task->progress;
+            std::function<void(qint64, qint64, const QString &)> report = task->progress;
             auto cancelled = task->cancelled;
-            control.m_progress = [timer, context, report, cancelled](qint64 done, qint64 total) {
-                if (timer->elapsed() < 100 || cancelled->load() || !context)
+            control.m_progress = [latest, context, report, cancelled](qint64 done, qint64 total, const QString &text) {
+                {
+                    std::lock_guard lock(latest->mutex);
+                    latest->done = done;
+                    latest->total = total;
+                    latest->text = text;
+                }
+                if (cancelled->load() || !context || latest->inFlight.exchange(true))
                     return;
-                timer->restart();
                 QMetaObject::invokeMethod(
                     context.data(),
-                    [report, cancelled, done, total] {
+                    [latest, report, cancelled] {
+                        qint64 d = 0;
+                        qint64 t = 0;
+                        QString x;
+                        {
+                            std::lock_guard lock(latest->mutex);
+                            d = latest->done;
+                            t = latest->total;
+                            x = latest->text;
+                            latest->inFlight = false;
+                        }
                         if (!cancelled->load())
-                            report(done, total);
+                            report(d, t, x);
                     },
                     Qt::QueuedConnection);
             };

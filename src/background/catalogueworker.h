@@ -42,14 +42,16 @@ public:
         if (cancelled())
             throw JobCancelled();
     }
-    // `done` of `total` units; delivered to the job's context at most about
-    // every 100 ms, never after the job's outcome.
-    void progress(qint64 done, qint64 total) const;
+    // `done` of `total` units (-1: not known), and what is being done;
+    // delivered to the job's context as soon as it has shown the report
+    // before (it then gets the newest figures), never after the job's
+    // outcome.
+    void progress(qint64 done, qint64 total, const QString &text = {}) const;
 
 private:
     friend class CatalogueWorker;
     std::shared_ptr<std::atomic<bool>> m_cancelled;
-    std::function<void(qint64, qint64)> m_progress;
+    std::function<void(qint64, qint64, const QString &)> m_progress;
 };
 
 // Reads and writes that may take longer than a frame at a million parts run
@@ -76,6 +78,7 @@ public:
     struct Outcome {
         std::optional<Result> value;  // set when the job returned
         QString error;                // the message of what it threw, when it did
+        std::exception_ptr exception; // and what it threw, for a caller that asks by type
     };
 
     // Queues `job` on `channel`; `done` runs on `context`'s thread with the
@@ -83,7 +86,8 @@ public:
     // `progress` (optional) with the job's progress.
     template <typename Result>
     void post(const QString &channel, QObject *context, std::function<Result(Catalogue &, const JobControl &)> job,
-              std::function<void(Outcome<Result>)> done, std::function<void(qint64, qint64)> progress = {})
+              std::function<void(Outcome<Result>)> done,
+              std::function<void(qint64, qint64, const QString &)> progress = {})
     {
         auto result = std::make_shared<Outcome<Result>>();
         enqueue(
@@ -94,7 +98,8 @@ public:
                 } catch (const JobCancelled &) {
                     throw;
                 } catch (...) {
-                    result->error = errorMessage(std::current_exception());
+                    result->exception = std::current_exception();
+                    result->error = errorMessage(result->exception);
                 }
             },
             [done = std::move(done), result] { done(std::move(*result)); }, std::move(progress));
@@ -104,10 +109,15 @@ public:
     void cancel(const QString &channel);
     // Whether a job of the channel is queued or running and still wanted.
     bool busy(const QString &channel) const;
+    // Whether no job of any channel is.
+    bool idle() const;
 
 signals:
     // A channel's first job was posted, or its last one ended.
     void busyChanged(const QString &channel, bool busy);
+    // A job of this worker has written to `table` (an import, say); sent
+    // from the worker's thread, so receivers get it through their event loop.
+    void written(const QString &table);
 
 private:
     struct Task {
@@ -116,12 +126,12 @@ private:
         std::shared_ptr<std::atomic<bool>> cancelled;
         std::function<void(Catalogue &, const JobControl &)> run;
         std::function<void()> deliver;
-        std::function<void(qint64, qint64)> progress;
+        std::function<void(qint64, qint64, const QString &)> progress;
         QPointer<QObject> context;
     };
 
     void enqueue(const QString &channel, QObject *context, std::function<void(Catalogue &, const JobControl &)> run,
-                 std::function<void()> deliver, std::function<void(qint64, qint64)> progress);
+                 std::function<void()> deliver, std::function<void(qint64, qint64, const QString &)> progress);
     void loop();
     // On the posting thread: delivers a finished task unless it is outdated.
     void finished(const QString &channel, quint64 generation, bool ran, const std::function<void()> &deliver);

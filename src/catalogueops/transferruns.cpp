@@ -102,6 +102,24 @@ QStringList summaryLines(const ImportOutcome &outcome)
     return lines;
 }
 
+QString unlistedHeading(qsizetype parts)
+{
+    return QStringLiteral("Upozornění: zapsané součástky, jejichž typ nenabízí žádná položka výběru (%1). Data "
+                          "zůstala, jak byla v souboru; v seznamu je uvidíte po zaškrtnutí „Všechny typy“ a najdete "
+                          "je vyhledáváním.")
+        .arg(parts);
+}
+
+QStringList unlistedLines(const ImportOutcome &outcome)
+{
+    if (outcome.unlisted.isEmpty())
+        return {};
+    QStringList lines{unlistedHeading(outcome.unlisted.size())};
+    for (const UnlistedPart &p : outcome.unlisted)
+        lines.append(QStringLiteral("  %1: %2 (%3)").arg(p.table, p.name, p.why));
+    return lines;
+}
+
 QList<CategoryFile> csvFolderExport(const QString &folder)
 {
     if (!QDir().mkpath(folder))
@@ -112,9 +130,10 @@ QList<CategoryFile> csvFolderExport(const QString &folder)
     return files;
 }
 
-QString exportFile(Catalogue &catalogue, const CategoryFile &file, const csv::Dialect &dialect)
+QString exportFile(Catalogue &catalogue, const CategoryFile &file, const csv::Dialect &dialect,
+                   const csvtransfer::RowProgress &progress)
 {
-    const int rows = csvtransfer::exportCategory(catalogue, *file.category, file.path, dialect);
+    const int rows = csvtransfer::exportCategory(catalogue, *file.category, file.path, dialect, progress);
     return QStringLiteral("%1: %2 řádků do „%3“").arg(file.category->table).arg(rows).arg(shownPath(file.path));
 }
 

@@ -3,6 +3,7 @@
 #include "catalogue.h"
 #include "catalogueimport.h"
 #include "csv.h"
+#include "csvtransfer.h"
 #include "incoming.h"
 
 #include <QList>
@@ -55,11 +56,18 @@ ImportOutcome runImport(Catalogue &catalogue, const ImportJob &job, const Progre
 
 // One line per table: rows read, written and skipped.
 QStringList summaryLines(const ImportOutcome &outcome);
+// The warning about written parts that no sub-type choice lists: a heading
+// and a line per part; nothing when there are none.
+QStringList unlistedLines(const ImportOutcome &outcome);
+// The heading alone, which the program's report shows above its table.
+QString unlistedHeading(qsizetype parts);
 
 // Where an export of the whole catalogue writes: <folder>/<table>.csv, the
 // folder made when missing (ToolError when it cannot be).
 QList<CategoryFile> csvFolderExport(const QString &folder);
 // Writes one category into its file; returns the line that reports it.
-QString exportFile(Catalogue &catalogue, const CategoryFile &file, const csv::Dialect &dialect);
+// `progress` hears how far it got and may stop it (csvtransfer::RowProgress).
+QString exportFile(Catalogue &catalogue, const CategoryFile &file, const csv::Dialect &dialect,
+                   const csvtransfer::RowProgress &progress = {});
 
 } // namespace partanex::cataloguetool

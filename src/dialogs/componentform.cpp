@@ -226,6 +226,11 @@ std::optional<QString> ComponentForm::numberRefusal() const
         if (col.kind != ColumnKind::Number || parameterValue(m_boxes[i]->text(), col.unit))
             continue;
         const QString text = m_boxes[i]->text();
+        // An empty box is a value not given; spaces only look like one.
+        if (text.trimmed().isEmpty())
+            return QStringLiteral("V poli „%1“ jsou jen mezery a samé mezery nejsou hodnota. Chcete-li hodnotu "
+                                  "nechat neuvedenou, smažte je a nechte pole prázdné; jinak zadejte číslo.\n%2")
+                .arg(col.label(), numberHint(col.unit));
         return QStringLiteral("Hodnota „%1“ v poli „%2“ není číslo. %3\n%4")
             .arg(text, col.label(), readNumber(text, col.unit).reason, numberHint(col.unit, EmptyBox::Allowed));
     }

@@ -1,6 +1,7 @@
 #include "categorytab.h"
 
 #include "catalogue.h"
+#include "catalogueworker.h"
 #include "categoryform.h"
 #include "documents.h"
 #include "enginefailure.h"
@@ -13,6 +14,7 @@
 #include "updown.h"
 #include "values.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -32,8 +34,10 @@
 
 namespace partanex {
 
-CategoryTab::CategoryTab(const Category &category, Catalogue &catalogue, QString documentFolder, QWidget *parent)
-    : QWidget(parent), m_category(category), m_catalogue(catalogue), m_documentFolder(std::move(documentFolder))
+CategoryTab::CategoryTab(const Category &category, Catalogue &catalogue, CatalogueWorker &reads,
+                         QString documentFolder, QWidget *parent)
+    : QWidget(parent), m_category(category), m_catalogue(catalogue), m_reads(reads),
+      m_documentFolder(std::move(documentFolder))
 {
     setObjectName(QStringLiteral("TabSheet%1").arg(category.index() + 1));
     auto *columns = new QHBoxLayout;
@@ -42,7 +46,15 @@ CategoryTab::CategoryTab(const Category &category, Catalogue &catalogue, QString
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(columns);
     layout->addWidget(buildButtons());
-    m_summary = new ListSummary(m_category, m_catalogue, m_count, m_captions, this);
+    m_summary = new ListSummary(m_category, m_catalogue, m_reads, m_count, m_captions, this);
+    connect(&m_reads, &CatalogueWorker::busyChanged, this, [this](const QString &channel, bool busy) {
+        if (channel != substituteChannel())
+            return;
+        if (busy)
+            setCursor(Qt::BusyCursor);
+        else
+            unsetCursor();
+    });
 }
 
 QWidget *CategoryTab::buildFilterGroup()
@@ -69,12 +81,21 @@ QWidget *CategoryTab::buildFilterGroup()
         to->setObjectName(QStringLiteral("Edit%1%2").arg(2 * k).arg(code));
         ticked->setObjectName(QStringLiteral("CheckBox%1%2").arg(k).arg(code));
         ticked->setToolTip(QStringLiteral("Použít řádek %1 jako kritérium").arg(CategoryForm::caption(col)));
+        const int rowIndex = k - 1;
         for (QLineEdit *e : {from, to}) {
             e->setFixedWidth(64);
             showValueWhileTyping(e, col.unit, EmptyMeans::Nothing);
             // Enter in a bound runs "Třídit", as a click on it does.
             connect(e, &QLineEdit::returnPressed, this, &CategoryTab::filter);
+            connect(e, &QLineEdit::textChanged, this, [this, rowIndex, ticked] {
+                if (!ticked->isChecked())
+                    markUntickedBound(rowIndex, true);
+            });
         }
+        connect(ticked, &QCheckBox::toggled, this, [this, rowIndex](bool on) {
+            if (on)
+                markUntickedBound(rowIndex, false);
+        });
         const int step = form(m_category).spinStep(k - 1);
         auto *fromSpinner = new UpDown(from, step);
         auto *toSpinner = new UpDown(to, step);
@@ -105,6 +126,14 @@ QWidget *CategoryTab::buildFilterGroup()
         m_selectors.append(combo);
         ++row;
     }
+    // Every sub-type at once, beside the selectors, which stay as they are.
+    m_allSubTypes = new QCheckBox(QStringLiteral("&Všechny typy"));
+    m_allSubTypes->setObjectName(QStringLiteral("chkVsechnyTypy") + code);
+    m_allSubTypes->setToolTip(QStringLiteral("Načíst, Třídit, tabulka, graf i Náhrada berou všechny součástky "
+                                             "kategorie bez ohledu na výběr typu."));
+    connect(m_allSubTypes, &QCheckBox::toggled, this, &CategoryTab::allSubTypesToggled);
+    grid->addWidget(m_allSubTypes, row, 1, 1, 5);
+    ++row;
 
     // How far "Náhrada" lets a parameter with no better side stray.
     auto *toleranceCaption = new QLabel(QStringLiteral("Tolerance %:"));
@@ -172,6 +201,12 @@ QWidget *CategoryTab::buildListColumn()
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { emit selectedRowChanged(selectedIndex()); });
     m_list->viewport()->installEventFilter(this);
+    // Delete in the list does what "Smazat" does, its question included.
+    auto *remove = new QAction(m_list);
+    remove->setShortcut(QKeySequence::Delete);
+    remove->setShortcutContext(Qt::WidgetShortcut);
+    connect(remove, &QAction::triggered, this, &CategoryTab::deleteSelected);
+    m_list->addAction(remove);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
         if (index == m_selectedAtPress && m_list->selectionModel()->isSelected(index))
             nameSelected();
@@ -215,12 +250,14 @@ QWidget *CategoryTab::buildButtons()
     grid->addWidget(filterButton, 1, 0);
     grid->addWidget(reloadButton, 1, 1);
     grid->addWidget(datasheet, 1, 2);
-    QPushButton *table = button(QStringLiteral("btnTabulka") + code, QStringLiteral("Tabulka"));
+    // The buttons beyond the original's have mnemonics; its own captions
+    // stay as they were.
+    QPushButton *table = button(QStringLiteral("btnTabulka") + code, QStringLiteral("&Tabulka"));
     grid->addWidget(table, 2, 0);
-    QPushButton *plot = button(QStringLiteral("btnGraf") + code, QStringLiteral("Graf"));
+    QPushButton *plot = button(QStringLiteral("btnGraf") + code, QStringLiteral("&Graf"));
     grid->addWidget(plot, 2, 1);
-    QPushButton *substitute = button(QStringLiteral("btnNahrada") + code, QStringLiteral("Náhrada"));
-    QPushButton *compare = button(QStringLiteral("btnPorovnat") + code, QStringLiteral("Porovnat"));
+    QPushButton *substitute = button(QStringLiteral("btnNahrada") + code, QStringLiteral("Náh&rada"));
+    QPushButton *compare = button(QStringLiteral("btnPorovnat") + code, QStringLiteral("&Porovnat"));
     substitute->setToolTip(QStringLiteral("Vypsat součástky, které mohou vybranou nahradit"));
     compare->setToolTip(QStringLiteral("Přidat vybranou součástku do porovnání"));
     grid->addWidget(substitute, 3, 0);
@@ -251,22 +288,72 @@ statements::Selection CategoryTab::selection() const
     return s;
 }
 
+statements::AllSubTypes CategoryTab::allSubTypes() const
+{
+    return statements::AllSubTypes(m_allSubTypes->isChecked());
+}
+
+void CategoryTab::setAllSubTypes(bool all)
+{
+    {
+        const QSignalBlocker quiet(m_allSubTypes);
+        m_allSubTypes->setChecked(all);
+    }
+    allSubTypesToggled();
+}
+
 void CategoryTab::refreshList()
 {
-    refill(statements::defaultRows(m_category, selection()));
+    refill(statements::defaultRows(m_category, selection(), allSubTypes()));
 }
 
-void CategoryTab::refill(const ListedRows &rows)
+void CategoryTab::refill(const ListedRows &rows, const QString &note)
 {
     m_catalogue.refreshNames(m_category, statements::names(m_category, rows), *m_names);
+    // A substitute asked for before this list came is outdated by it.
+    m_reads.cancel(substituteChannel());
     m_listed = rows;
     emit listRefilled(rows);
-    m_summary->refilled(rows, m_names->count());
+    m_summary->refilled(rows, m_names->count(), note);
 }
 
-QString CategoryTab::rangeText(int filterRow) const
+void CategoryTab::markUntickedBound(int row, bool marked)
+{
+    QCheckBox *ticked = m_rows.at(row).ticked;
+    if (ticked->property("untickedBound").toBool() == marked)
+        return;
+    ticked->setProperty("untickedBound", marked);
+    const QString caption = CategoryForm::caption(m_category.filterRows().at(row));
+    if (marked) {
+        ticked->setStyleSheet(QStringLiteral("QCheckBox { background-color: #ffd54f; border-radius: 3px; }"));
+        ticked->setToolTip(QStringLiteral("V řádku %1 je zadaná mez, ale řádek není zaškrtnutý: „Třídit“ ji "
+                                          "nepoužije. Zaškrtněte ho, má-li se podle něj třídit.")
+                               .arg(caption));
+    } else {
+        ticked->setStyleSheet(QString());
+        ticked->setToolTip(QStringLiteral("Použít řádek %1 jako kritérium").arg(caption));
+    }
+}
+
+void CategoryTab::clearUntickedMarks()
+{
+    for (int i = 0; i < m_rows.size(); ++i)
+        markUntickedBound(i, false);
+}
+
+QString CategoryTab::rangeText(int filterRow)
 {
     return m_summary->rangeText(filterRow);
+}
+
+void CategoryTab::tableChanged()
+{
+    m_summary->tableChanged();
+}
+
+QString CategoryTab::substituteChannel() const
+{
+    return QStringLiteral("substitute:") + m_category.code;
 }
 
 void CategoryTab::selectRow(int row)
@@ -310,15 +397,22 @@ int itemFor(const Category &c, const Selector &selector, const QVariantList &sub
 CategoryTab::PartShown CategoryTab::showPart(const QString &name, const QVariantList &subTypeValues)
 {
     QList<int> items;
+    bool offered = true;
     for (int i = 0; i < m_selectors.size(); ++i) {
         items.append(itemFor(m_category, m_category.selectors[i], subTypeValues, m_selectors[i]->currentIndex()));
-        if (items.last() < 0)
-            return PartShown::NoSubTypeItem;
+        offered = offered && items.last() >= 0;
     }
-    for (int i = 0; i < m_selectors.size(); ++i) {
-        // One refill for all selectors, below, instead of one per selector.
-        const QSignalBlocker quiet(m_selectors[i]);
-        m_selectors[i]->setCurrentIndex(items[i]);
+    if (offered) {
+        for (int i = 0; i < m_selectors.size(); ++i) {
+            // One refill for all selectors, below, instead of one per selector.
+            const QSignalBlocker quiet(m_selectors[i]);
+            m_selectors[i]->setCurrentIndex(items[i]);
+        }
+    } else {
+        // A sub-type that no item offers ("JFET-P", an empty Typ): only the
+        // list of every sub-type holds the part.
+        const QSignalBlocker quiet(m_allSubTypes);
+        m_allSubTypes->setChecked(true);
     }
     bool refilled = false;
     guarded(this, [&] {
@@ -372,11 +466,23 @@ void CategoryTab::partAdded()
 
 void CategoryTab::selectorChanged()
 {
+    // Choosing a sub-type asks for that sub-type: the list follows the
+    // selectors again, with the statement of the selection alone.
+    if (m_allSubTypes->isChecked()) {
+        const QSignalBlocker quiet(m_allSubTypes);
+        m_allSubTypes->setChecked(false);
+    }
+    guarded(this, [this] { refreshList(); });
+}
+
+void CategoryTab::allSubTypesToggled()
+{
     guarded(this, [this] { refreshList(); });
 }
 
 void CategoryTab::reload()
 {
+    clearUntickedMarks();
     guarded(this, [this] {
         clearMemo();
         refreshList();
@@ -410,10 +516,14 @@ QList<FilterRange> CategoryTab::tickedRanges() const
 
 void CategoryTab::filter()
 {
+    clearUntickedMarks();
     guarded(this, [this] {
         clearMemo();
         const QList<FilterRange> ranges = tickedRanges();
-        refill(statements::filterRows(m_category, ranges, selection()));
+        // With no row ticked the statement is the category's probe, which
+        // rarely lists anything: the count says why.
+        refill(statements::filterRows(m_category, ranges, selection(), allSubTypes()),
+               ranges.isEmpty() ? QStringLiteral("není zaškrtnut žádný parametr") : QString());
     });
 }
 
@@ -436,6 +546,7 @@ void CategoryTab::deleteSelected()
 {
     guarded(this, [this] {
         const statements::Selection subType = selection();
+        const statements::AllSubTypes all = allSubTypes();
         const std::optional<QString> name = selectedName();
         if (!name)
             return;
@@ -458,7 +569,7 @@ void CategoryTab::deleteSelected()
         else if (!form(m_category).refillWhenDeleteDeclined)
             return;
         clearMemo();
-        refill(statements::defaultRows(m_category, subType));
+        refill(statements::defaultRows(m_category, subType, all));
     });
 }
 
@@ -467,28 +578,43 @@ void CategoryTab::findSubstitute()
     const std::optional<QString> name = selectedName();
     if (!name)
         return;
-    bool filled = false;
-    guarded(this, [&] {
-        const QList<SubstituteRow> rows = substituteRows(m_catalogue, m_category, *name, m_tolerance->value());
-        for (int i = 0; i < m_rows.size(); ++i) {
-            const SubstituteRow &r = rows.value(i);
-            m_rows[i].ticked->setChecked(r.ticked);
-            if (!r.ticked)
-                continue;
-            m_rows[i].from->setText(numberBoxText(r.from));
-            m_rows[i].to->setText(numberBoxText(r.to));
-        }
-        filled = true;
-    });
-    if (filled)
-        filter();
+    const Category *c = &m_category;
+    m_reads.post<QList<SubstituteRow>>(
+        substituteChannel(), this,
+        [c, part = *name, tolerance = m_tolerance->value()](Catalogue &catalogue, const JobControl &) {
+            return substituteRows(catalogue, *c, part, tolerance);
+        },
+        [this](CatalogueWorker::Outcome<QList<SubstituteRow>> outcome) {
+            if (!outcome.value) {
+                showError(this, outcome.error);
+                return;
+            }
+            const QList<SubstituteRow> &rows = *outcome.value;
+            for (int i = 0; i < m_rows.size(); ++i) {
+                const SubstituteRow &r = rows.value(i);
+                m_rows[i].ticked->setChecked(r.ticked);
+                if (!r.ticked)
+                    continue;
+                m_rows[i].from->setText(numberBoxText(r.from));
+                m_rows[i].to->setText(numberBoxText(r.to));
+            }
+            filter();
+        });
 }
 
 void CategoryTab::openDatasheet()
 {
     const std::optional<QString> name = selectedName();
-    if (name)
-        documents::open(documents::datasheetPath(m_documentFolder, m_category, *name));
+    if (!name)
+        return;
+    // A name that leads outside the category's folder opens nothing.
+    const QString path = documents::datasheetPath(m_documentFolder, m_category, *name);
+    if (path.isEmpty())
+        return;
+    documents::openOrSay(this, path, QStringLiteral("Datasheet součástky „%1“ není k dispozici.").arg(*name),
+                         QStringLiteral("Datasheet součástky „%1“ se nepodařilo otevřít: v systému není program, "
+                                        "který by soubor PDF zobrazil.")
+                             .arg(*name));
 }
 
 } // namespace partanex

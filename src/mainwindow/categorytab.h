@@ -19,6 +19,7 @@ class QSpinBox;
 namespace partanex {
 
 class Catalogue;
+class CatalogueWorker;
 class ListSummary;
 class NameList;
 class UpDown;
@@ -30,12 +31,21 @@ class CategoryTab final : public QWidget
 {
     Q_OBJECT
 public:
-    CategoryTab(const Category &category, Catalogue &catalogue, QString documentFolder, QWidget *parent = nullptr);
+    // `reads` runs what would freeze the window at a million parts (the
+    // filter captions' spans, the substitute's bounds) off the GUI thread.
+    CategoryTab(const Category &category, Catalogue &catalogue, CatalogueWorker &reads, QString documentFolder,
+                QWidget *parent = nullptr);
 
     const Category &category() const { return m_category; }
 
     // The selectors' current positions.
     statements::Selection selection() const;
+    // Whether "Všechny typy" is ticked: the lists then take every sub-type
+    // of the category and the selectors are not read.
+    statements::AllSubTypes allSubTypes() const;
+    // Ticks or clears "Všechny typy" and refills the list for it, as a
+    // change of a selector does (inside the error guard).
+    void setAllSubTypes(bool all);
     // The name-list refresh with the default list statement for the current
     // selection. Throws; a failure leaves the list as it was.
     void refreshList();
@@ -48,9 +58,9 @@ public:
     // The rows the list now shows: the condition of its last successful
     // refill, nothing before the first one.
     const std::optional<ListedRows> &listedRows() const { return m_listed; }
-    // The tooltip of a filter row's caption, worked out now: the span of the
-    // row's parameter among the names listed.
-    QString rangeText(int filterRow) const;
+    // The tooltip of a filter row's caption: the span of the row's parameter
+    // among the names listed, once it has been read in the background.
+    QString rangeText(int filterRow);
 
     // Selects the name in list row `row`, as a click on it does (and so shows
     // its description); -1 clears the selection.
@@ -61,10 +71,11 @@ public:
     // or the flag columns' values in descriptor order), the list refilled as
     // a selector change does, the part selected and its description shown
     // ("Popis:" ticked).
+    // A part whose sub-type no selector item offers is shown with "Všechny
+    // typy" ticked.
     enum class PartShown {
         Shown,
-        NotListed,       // the list refilled, the part not in it (deleted meanwhile)
-        NoSubTypeItem    // no selector item lists the part's sub-type; nothing changed
+        NotListed  // the list refilled, the part not in it (deleted meanwhile)
     };
     PartShown showPart(const QString &name, const QVariantList &subTypeValues);
 
@@ -74,6 +85,7 @@ public:
 
     // The event handlers, each run inside the error guard.
     void selectorChanged();       // ComboBox1BTChange ...
+    void allSubTypesToggled();    // chkVsechnyTypyBT ...
     void reload();                // btnNactiBTClick ...
     void filter();                // btnTriditBTClick ...
     void nameSelected();          // DBListBox1Click ...
@@ -81,8 +93,13 @@ public:
     void openDatasheet();         // btnZobrazPdfBTClick ...
     // btnNahradaBT ...: fills the filter rows from the selected part's
     // values, then runs "Třídit", so that the list shows the parts that can
-    // replace it. Nothing happens without a selected name.
+    // replace it. Nothing happens without a selected name. The part and the
+    // table's extremes are read off the GUI thread; a refill meanwhile
+    // outdates the search.
     void findSubstitute();
+    // Rows of the table may have changed (another desk's commit): what the
+    // tab keeps about them is read again when next needed.
+    void tableChanged();
 
 signals:
     void addRequested();          // btnPridatBTClick, btnPridejUTClick ...
@@ -116,14 +133,22 @@ private:
     QPushButton *button(const QString &objectName, const QString &caption);
     QList<FilterRange> tickedRanges() const;
     // Every refill of the list goes through here; a failure leaves the list,
-    // its rows and its count as they were.
-    void refill(const ListedRows &rows);
+    // its rows and its count as they were. `note` follows the count.
+    void refill(const ListedRows &rows, const QString &note = {});
+    // A bound typed into a row that is not ticked would be ignored: its
+    // check box is marked until the next "Třídit" or "Načíst", or until it
+    // is ticked.
+    void markUntickedBound(int row, bool marked);
+    void clearUntickedMarks();
+    QString substituteChannel() const;
 
     const Category &m_category;
     Catalogue &m_catalogue;
+    CatalogueWorker &m_reads;
     QString m_documentFolder;
     QList<FilterRow> m_rows;
     QList<QComboBox *> m_selectors;
+    QCheckBox *m_allSubTypes = nullptr;
     QListView *m_list = nullptr;
     NameList *m_names = nullptr;
     QCheckBox *m_showDescription = nullptr;

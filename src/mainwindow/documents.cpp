@@ -1,10 +1,12 @@
 #include "documents.h"
 
 #include "categoryform.h"
+#include "errorguard.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace partanex::documents {
@@ -29,11 +31,28 @@ QString helpPath(const QString &folder, const Category &c)
     return folder + form(c).helpDocument;
 }
 
-void open(const QString &path)
+Opened open(const QString &path)
 {
     if (path.isEmpty())
+        return Opened::Yes;
+    if (!QFileInfo(path).isFile())
+        return Opened::Missing;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? Opened::Yes : Opened::Failed;
+}
+
+void openOrSay(QWidget *parent, const QString &path, const QString &missing, const QString &failed)
+{
+    const Opened opened = open(path);
+    if (opened == Opened::Yes)
         return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const QFileInfo file(path);
+    const QString where = QStringLiteral("Složka: %1\nSoubor: %2")
+                              .arg(QDir::toNativeSeparators(file.absolutePath()), file.fileName());
+    if (opened == Opened::Missing)
+        showInformation(parent, missing + QStringLiteral("\n\n") + where
+                                    + QStringLiteral("\n\nUložte dokument do této složky pod tímto názvem."));
+    else
+        showInformation(parent, failed + QStringLiteral("\n\n") + where);
 }
 
 } // namespace partanex::documents

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace partanex::documents {
 
 // The folder of the running executable: the base of Datasheety/ and Help/,
@@ -19,8 +21,17 @@ QString datasheetPath(const QString &folder, const Category &c, const QString &n
 // <folder>/Help/<category document>.
 QString helpPath(const QString &folder, const Category &c);
 
-// Hands the file to the desktop's associated viewer, without waiting and
-// without looking at the result. An empty path opens nothing.
-void open(const QString &path);
+enum class Opened { Yes, Missing, Failed };
+
+// Hands the file to the desktop's associated viewer, without waiting for it:
+// Missing (and nothing handed over) when there is no such file, Failed when
+// the desktop found nothing to open it with. An empty path opens nothing.
+Opened open(const QString &path);
+
+// Opens a datasheet or a help document as open() does; when the file is not
+// there or the desktop cannot open it, an information box says so with
+// `missing` or `failed` first, then the folder and the file name it was
+// looked for under, so the user knows where to put it.
+void openOrSay(QWidget *parent, const QString &path, const QString &missing, const QString &failed);
 
 } // namespace partanex::documents

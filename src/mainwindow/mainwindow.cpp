@@ -2,6 +2,7 @@
 
 #include "aboutbox.h"
 #include "catalogue.h"
+#include "catalogueworker.h"
 #include "cataloguetransfer.h"
 #include "categoryform.h"
 #include "categorytab.h"
@@ -9,6 +10,7 @@
 #include "errorguard.h"
 #include "searchpanel.h"
 
+#include <QAction>
 #include <QKeySequence>
 #include <QLayout>
 #include <QMenu>
@@ -22,6 +24,7 @@ namespace partanex {
 MainWindow::MainWindow(Catalogue &catalogue, QString documentFolder, QWidget *parent)
     : QMainWindow(parent),
       m_catalogue(catalogue),
+      m_reads(std::make_unique<CatalogueWorker>(catalogue.config())),
       m_documentFolder(documentFolder.isEmpty() ? documents::defaultFolder() : std::move(documentFolder)),
       m_transfer(std::make_unique<CatalogueTransfer>(catalogue, this))
 {
@@ -34,7 +37,7 @@ MainWindow::MainWindow(Catalogue &catalogue, QString documentFolder, QWidget *pa
     m_pages = new QTabWidget;
     m_pages->setObjectName(QStringLiteral("PageControl1"));
     for (const Category &c : categories()) {
-        auto *tab = new CategoryTab(c, m_catalogue, m_documentFolder);
+        auto *tab = new CategoryTab(c, m_catalogue, *m_reads, m_documentFolder);
         m_pages->addTab(tab, form(c).tabCaption);
         m_tabs.append(tab);
     }
@@ -46,6 +49,14 @@ MainWindow::MainWindow(Catalogue &catalogue, QString documentFolder, QWidget *pa
     column->addWidget(m_search);
     column->addWidget(m_pages);
     setCentralWidget(central);
+
+    // F1: the help document of the tab in sight.
+    auto *help = new QAction(this);
+    help->setObjectName(QStringLiteral("NapovedaKarty"));
+    help->setShortcut(QKeySequence::HelpContents);
+    help->setShortcutContext(Qt::WindowShortcut);
+    connect(help, &QAction::triggered, this, [this] { openHelp(m_tabs.at(m_pages->currentIndex())->category()); });
+    addAction(help);
     // A single, non-sizable border.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -134,17 +145,17 @@ void MainWindow::showFound(const SearchHit &hit)
                                          "někdo smazat nebo změnit.")
                               .arg(hit.name, target->category().title));
         break;
-    case CategoryTab::PartShown::NoSubTypeItem:
-        showRefusal(this, QStringLiteral("Součástka „%1“ má typ „%2“, který žádná položka výběru na kartě „%3“ "
-                                         "nenabízí, a proto ji seznam karty neukáže.")
-                              .arg(hit.name, hit.subType, target->category().title));
-        break;
     }
 }
 
-void MainWindow::openHelp(const Category &c) const
+void MainWindow::openHelp(const Category &c)
 {
-    documents::open(documents::helpPath(m_documentFolder, c));
+    const QString &title = form(c).helpMenuCaption;
+    documents::openOrSay(this, documents::helpPath(m_documentFolder, c),
+                         QStringLiteral("Nápověda „%1“ není k dispozici.").arg(title),
+                         QStringLiteral("Nápovědu „%1“ se nepodařilo otevřít: v systému není program, který by "
+                                        "soubor PDF zobrazil.")
+                             .arg(title));
 }
 
 // An import refills the lists even when it failed half-way: the tables

@@ -14,6 +14,7 @@ namespace partanex {
 
 class Catalogue;
 class CatalogueTransfer;
+class CatalogueWorker;
 class CategoryTab;
 class SearchPanel;
 struct SearchHit;
@@ -45,7 +46,7 @@ public:
     // as a user would find it by hand.
     void showFound(const SearchHit &hit);
 
-    void openHelp(const Category &c) const;
+    void openHelp(const Category &c);
     void showAbout();
     // The "Soubor" menu's items; an import refills the five lists after it.
     void importParadox();
@@ -59,12 +60,19 @@ public:
     void savePlace(QSettings &settings) const;
 
     const QString &documentFolder() const { return m_documentFolder; }
+    // The reads that follow the tabs' lists and would freeze the window at
+    // a million parts run here, on a connection of their own; the windows
+    // that follow the lists (table, plot, comparison) share it.
+    CatalogueWorker &reads() const { return *m_reads; }
 
 private:
     void buildFileMenu();
     void buildHelpMenu();
 
     Catalogue &m_catalogue;
+    // Members go before the children: the worker ends before the tabs are
+    // deleted, and what it would still deliver to them is dropped.
+    std::unique_ptr<CatalogueWorker> m_reads;
     QString m_documentFolder;
     QTabWidget *m_pages = nullptr;
     QList<CategoryTab *> m_tabs;

@@ -1,5 +1,6 @@
 #include "catalogue.h"
 
+#include "cataloguechanges.h"
 #include "enginefailure.h"
 #include "namelist.h"
 #include "nativeread.h"
@@ -16,12 +17,14 @@
 #include <QUuid>
 
 #include <numeric>
+#include <utility>
 
 namespace partanex {
 
 Catalogue::Catalogue(AliasConfig config)
     : m_config(std::move(config)),
-      m_prefix(QStringLiteral("partanex-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('-'))
+      m_prefix(QStringLiteral("partanex-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('-')),
+      m_changes(std::make_unique<CatalogueChanges>())
 {
 }
 
@@ -317,12 +320,31 @@ void Catalogue::changing()
     ++m_writes;
 }
 
+void Catalogue::written(const Category &c)
+{
+    if (m_openTransactions > 0)
+        m_writtenInTransaction.insert(c.table);
+    else
+        emit m_changes->written(c.table);
+}
+
+void Catalogue::transactionEnded()
+{
+    if (--m_openTransactions > 0)
+        return;
+    const QSet<QString> tables = std::exchange(m_writtenInTransaction, {});
+    for (const QString &table : tables)
+        emit m_changes->written(table);
+}
+
 int Catalogue::execute(const Category &c, const Statement &s)
 {
     changing();
     QSqlQuery q(database(c));
     run(c, q, s);
-    return q.numRowsAffected();
+    const int touched = q.numRowsAffected();
+    written(c);
+    return touched;
 }
 
 void Catalogue::executeDefinition(const Category &c, const QString &sql)
@@ -331,6 +353,7 @@ void Catalogue::executeDefinition(const Category &c, const QString &sql)
     QSqlQuery q(database(c));
     if (!q.exec(sql))
         failStatement(c, q.lastError());
+    written(c);
 }
 
 bool Catalogue::tableExists(const Category &c)
@@ -370,6 +393,7 @@ qsizetype Catalogue::insertRows(const Category &c, qsizetype count, const RowSou
         if (progress)
             progress(i + 1);
     }
+    written(c);
     return count;
 }
 
@@ -380,6 +404,7 @@ Catalogue::Transaction::Transaction(Catalogue &catalogue, const Category &c) : m
         m_catalogue.failStatement(c, db.lastError());
     m_connection = db.connectionName();
     m_open = true;
+    ++m_catalogue.m_openTransactions;
 }
 
 Catalogue::Transaction::~Transaction()
@@ -387,6 +412,7 @@ Catalogue::Transaction::~Transaction()
     if (m_open) {
         m_catalogue.changing();
         QSqlDatabase::database(m_connection, false).rollback();
+        m_catalogue.transactionEnded();
     }
 }
 
@@ -395,11 +421,15 @@ void Catalogue::Transaction::commit()
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     m_open = false;
     m_catalogue.changing();
-    if (!db.commit()) {
-        const QSqlError error = db.lastError();
+    const bool committed = db.commit();
+    QSqlError error;
+    if (!committed) {
+        error = db.lastError();
         db.rollback();
-        m_catalogue.failStatement(m_category, error);
     }
+    m_catalogue.transactionEnded();
+    if (!committed)
+        m_catalogue.failStatement(m_category, error);
 }
 
 void Catalogue::Transaction::rollback()
@@ -407,7 +437,9 @@ void Catalogue::Transaction::rollback()
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     m_open = false;
     m_catalogue.changing();
-    if (!db.rollback())
+    const bool rolledBack = db.rollback();
+    m_catalogue.transactionEnded();
+    if (!rolledBack)
         m_catalogue.failStatement(m_category, db.lastError());
 }
 

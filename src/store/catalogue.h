@@ -7,11 +7,13 @@
 #include "storeerror.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QSqlDatabase;
@@ -19,6 +21,7 @@ class QSqlError;
 class QSqlQuery;
 namespace partanex {
 
+class CatalogueChanges;
 class NameList;
 
 // The five tables behind their aliases, and the only place that speaks SQL.
@@ -36,6 +39,8 @@ public:
     Catalogue &operator=(const Catalogue &) = delete;
 
     const AliasConfig &config() const { return m_config; }
+    // Says when a write of this catalogue to a table is over.
+    CatalogueChanges &changes() const { return *m_changes; }
 
     // Whether the category's alias is read-only (`readonly=true`). Such a
     // database is opened read-only, so the engine refuses a write too, with
@@ -163,6 +168,11 @@ private:
     // insert, a commit or rollback) calls this before it runs, so that a kept
     // count is never read past it.
     void changing();
+    // Every write path calls this when its statement is over: outside a
+    // transaction the table's readers hear of it now, inside one when the
+    // transaction ends.
+    void written(const Category &c);
+    void transactionEnded();
 
     // A table's count as rowCount last read it, with what said then that
     // nothing had changed: this catalogue's writes so far and the engine's
@@ -178,6 +188,9 @@ private:
     quint64 m_writes = 0;
     QHash<QString, QHash<QString, KeptCount>> m_counts;  // target key -> table -> count
     QString m_prefix;
+    std::unique_ptr<CatalogueChanges> m_changes;
+    int m_openTransactions = 0;
+    QSet<QString> m_writtenInTransaction;
 };
 
 } // namespace partanex

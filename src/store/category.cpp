@@ -2,6 +2,8 @@
 
 #include "storeerror.h"
 
+#include <cmath>
+
 namespace partanex {
 
 using namespace Qt::StringLiterals;
@@ -149,6 +151,20 @@ QList<Category> makeCategories()
 QString Column::label() const
 {
     return kind == ColumnKind::Number ? title + u'[' + unit + u']' : title;
+}
+
+bool Column::isGiven(double stored) const
+{
+    return !std::isnan(stored) && stored != NotGivenValue;
+}
+
+bool Column::isGiven(const QVariant &stored) const
+{
+    if (!stored.isValid() || stored.isNull())
+        return false;
+    bool number = false;
+    const double value = stored.toDouble(&number);
+    return number && isGiven(value);
 }
 
 const QList<Category> &categories()

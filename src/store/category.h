@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QVariant>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +40,13 @@ struct Column {
     // The parameter as a message or a header names it: "Uce max[V]" for a
     // number, the title for any other column.
     QString label() const;
+
+    // Whether a stored number of this column is a value. The one place that
+    // decides it, for every reader that draws, spans, ranks or sorts values:
+    // NULL (NaN where a reader holds numbers) is none, and neither is the
+    // marker the dialogs store for an empty box, -10.
+    bool isGiven(double stored) const;
+    bool isGiven(const QVariant &stored) const;
     // The parameter's symbol alone: "Uce max".
     const QString &symbol() const { return title; }
 };

@@ -118,21 +118,21 @@ void Names::squeeze()
     m_endsCapacity = m_count;
 }
 
-NameList::NameList(QObject *parent) : QAbstractListModel(parent)
+NameList::NameList(QObject *parent) : QAbstractListModel(parent), m_names(std::make_shared<const Names>())
 {
 }
 
 void NameList::replace(Names names)
 {
     beginResetModel();
-    m_names = std::move(names);
+    m_names = std::make_shared<const Names>(std::move(names));
     endResetModel();
     emit refilled();
 }
 
 QModelIndex NameList::index(int row, int column, const QModelIndex &parent) const
 {
-    if (parent.isValid() || column != 0 || row < 0 || row >= m_names.count())
+    if (parent.isValid() || column != 0 || row < 0 || row >= m_names->count())
         return {};
     return createIndex(row, 0);
 }
@@ -140,15 +140,15 @@ QModelIndex NameList::index(int row, int column, const QModelIndex &parent) cons
 int NameList::rowCount(const QModelIndex &parent) const
 {
     // A view takes rows as int; no table of the catalogue comes near that.
-    return parent.isValid() ? 0 : int(std::min<qsizetype>(m_names.count(), std::numeric_limits<int>::max()));
+    return parent.isValid() ? 0 : int(std::min<qsizetype>(m_names->count(), std::numeric_limits<int>::max()));
 }
 
 QVariant NameList::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_names.count())
+    if (!index.isValid() || index.row() >= m_names->count())
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return m_names.at(index.row());
+        return m_names->at(index.row());
     return {};
 }
 

@@ -67,12 +67,15 @@ class NameList final : public QAbstractListModel
 public:
     explicit NameList(QObject *parent = nullptr);
 
-    qsizetype count() const { return m_names.count(); }
-    QString name(qsizetype row) const { return m_names.at(row); }
+    qsizetype count() const { return m_names->count(); }
+    QString name(qsizetype row) const { return m_names->at(row); }
     // The stored bytes, valid until the next refill: for comparing or
     // searching many names without making a QString of each.
-    QUtf8StringView nameUtf8(qsizetype row) const { return m_names.utf8(row); }
-    QStringList stringList() const { return m_names.toStringList(); }
+    QUtf8StringView nameUtf8(qsizetype row) const { return m_names->utf8(row); }
+    QStringList stringList() const { return m_names->toStringList(); }
+    // The names of the last refill, shared and never changed: work off the
+    // GUI thread holds them while the list moves on, without a copy.
+    std::shared_ptr<const Names> snapshot() const { return m_names; }
 
     // Replaces every name at once; views drop their selection, as after any
     // reset, and refilled() follows.
@@ -88,7 +91,7 @@ signals:
     void refilled();
 
 private:
-    Names m_names;
+    std::shared_ptr<const Names> m_names;
 };
 
 } // namespace partanex

@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <memory>
@@ -199,6 +200,31 @@ public:
                 &PQclear};
     }
 
+    // The same exchange, handed over a row at a time as the rows arrive
+    // (libpq's single-row mode): a million rows never stand in the client's
+    // memory at once. `row` gets each row's result; returns the engine's
+    // error, if any. Every result of the query is taken, so the connection
+    // is free for the next one whatever happened.
+    QSqlError eachRow(PGconn *db, const std::function<void(const PGresult *)> &row) const
+    {
+        if (!PQsendQueryParams(db, m_sql.constData(), int(m_values.size()), nullptr, m_values.data(), nullptr,
+                               nullptr, 0))
+            return postgresError(db, nullptr);
+        PQsetSingleRowMode(db);
+        QSqlError error;
+        while (PGresult *result = PQgetResult(db)) {
+            const ExecStatusType status = PQresultStatus(result);
+            if (status == PGRES_SINGLE_TUPLE) {
+                if (!error.isValid())
+                    row(result);
+            } else if (status != PGRES_TUPLES_OK && !error.isValid()) {
+                error = postgresError(db, result);
+            }
+            PQclear(result);
+        }
+        return error;
+    }
+
 private:
     QByteArray m_sql;
     QByteArrayList m_texts;
@@ -207,13 +233,9 @@ private:
 
 QSqlError readPostgres(PGconn *db, const Statement &s, Names &names)
 {
-    const auto result = PostgresStatement(s).run(db);
-    if (!result || PQresultStatus(result.get()) != PGRES_TUPLES_OK)
-        return postgresError(db, result.get());
-    const int rows = PQntuples(result.get());
-    for (int row = 0; row < rows; ++row)
-        names.appendUtf8(PQgetvalue(result.get(), row, 0), PQgetlength(result.get(), row, 0));
-    return {};
+    return PostgresStatement(s).eachRow(db, [&](const PGresult *row) {
+        names.appendUtf8(PQgetvalue(row, 0, 0), PQgetlength(row, 0, 0));
+    });
 }
 
 double postgresNumber(const PGresult *result, int row, int column)
@@ -229,23 +251,17 @@ double postgresNumber(const PGresult *result, int row, int column)
 
 QSqlError readPostgresColumn(PGconn *db, const Statement &s, bool numeric, ListedColumn &out)
 {
-    const auto result = PostgresStatement(s).run(db);
-    if (!result || PQresultStatus(result.get()) != PGRES_TUPLES_OK)
-        return postgresError(db, result.get());
-    const int rows = PQntuples(result.get());
-    out.numbers.reserve(out.numbers.size() + size_t(rows));
-    for (int row = 0; row < rows; ++row) {
-        out.names.appendUtf8(PQgetvalue(result.get(), row, 0), PQgetlength(result.get(), row, 0));
+    return PostgresStatement(s).eachRow(db, [&](const PGresult *row) {
+        out.names.appendUtf8(PQgetvalue(row, 0, 0), PQgetlength(row, 0, 0));
         if (numeric) {
-            out.numbers.push_back(postgresNumber(result.get(), row, 1));
-        } else if (PQgetisnull(result.get(), row, 1)) {
+            out.numbers.push_back(postgresNumber(row, 0, 1));
+        } else if (PQgetisnull(row, 0, 1)) {
             out.texts.append(QString());
         } else {
-            const QString value = QString::fromUtf8(PQgetvalue(result.get(), row, 1), PQgetlength(result.get(), row, 1));
+            const QString value = QString::fromUtf8(PQgetvalue(row, 0, 1), PQgetlength(row, 0, 1));
             out.texts.append(value.isNull() ? QStringLiteral("") : value);
         }
-    }
-    return {};
+    });
 }
 
 // As Qt's driver types a column: by its type's OID (pg_type.h).

@@ -38,7 +38,7 @@ QString wrongUnitReason(QStringView typed, const UnitRule &rule)
 {
     if (!rule.hasUnitText())
         return QStringLiteral("Za číslem stojí %1, ale tato hodnota se píše bez jednotky.").arg(quoted(typed));
-    return QStringLiteral("%1 není jednotka tohoto pole: zadejte hodnotu v %2 nebo jen číslo.")
+    return QStringLiteral("%1 není jednotka tohoto pole: zadejte hodnotu v jednotkách %2 nebo jen číslo.")
         .arg(quoted(typed), rule.text);
 }
 

@@ -55,22 +55,27 @@ QString subTypeCondition(const Category &c, const Selection &selection)
     return parts.join(QStringLiteral(" AND "));
 }
 
-Statement defaultList(const Category &c, const Selection &selection)
+Statement defaultList(const Category &c, const Selection &selection, AllSubTypes all)
 {
-    return names(c, defaultRows(c, selection));
+    return names(c, defaultRows(c, selection, all));
 }
 
-ListedRows defaultRows(const Category &c, const Selection &selection)
+ListedRows defaultRows(const Category &c, const Selection &selection, AllSubTypes all)
 {
+    // A condition is always there, so that every statement built on a list
+    // reads "... WHERE <condition>".
+    if (all == AllSubTypes::Yes)
+        return {QStringLiteral("1 = 1"), {}};
     return {subTypeCondition(c, selection), {}};
 }
 
-Statement filter(const Category &c, const QList<FilterRange> &ticked, const Selection &selection)
+Statement filter(const Category &c, const QList<FilterRange> &ticked, const Selection &selection, AllSubTypes all)
 {
-    return names(c, filterRows(c, ticked, selection));
+    return names(c, filterRows(c, ticked, selection, all));
 }
 
-ListedRows filterRows(const Category &c, const QList<FilterRange> &ticked, const Selection &selection)
+ListedRows filterRows(const Category &c, const QList<FilterRange> &ticked, const Selection &selection,
+                      AllSubTypes all)
 {
     if (ticked.isEmpty()) {
         // The no-criteria statement is given whole; its condition is what
@@ -88,7 +93,8 @@ ListedRows filterRows(const Category &c, const QList<FilterRange> &ticked, const
         conditions.append(column + QStringLiteral(" >= ? AND ") + column + QStringLiteral(" <= ?"));
         values << r.from << r.to;
     }
-    conditions.append(subTypeCondition(c, selection));
+    if (all == AllSubTypes::No)
+        conditions.append(subTypeCondition(c, selection));
     return {conditions.join(QStringLiteral(" AND ")), values};
 }
 
@@ -142,7 +148,9 @@ Statement othersCommits(DatabaseTarget::Driver driver)
 {
     if (driver == DatabaseTarget::Driver::SQLite)
         return {QStringLiteral("PRAGMA data_version"), {}};
-    return {QStringLiteral("SELECT pg_current_snapshot()::text"), {}};
+    // txid_current_snapshot(): every server from 8.3 to 17 has it, where
+    // pg_current_snapshot() came only with 13.
+    return {QStringLiteral("SELECT txid_current_snapshot()::text"), {}};
 }
 
 Statement description(const Category &c, const QString &name)

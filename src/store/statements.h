@@ -46,14 +46,23 @@ Selection initialSelection(const Category &c);
 // selectors' fixed item lists, picked by position.
 QString subTypeCondition(const Category &c, const Selection &selection);
 
-// SELECT Nazev_soucastky FROM <table> WHERE <sub-type condition>
-Statement defaultList(const Category &c, const Selection &selection);
-ListedRows defaultRows(const Category &c, const Selection &selection);
+// Whether a list takes every sub-type of its category ("Všechny typy"): then
+// the statements below make no sub-type condition at all and the selection
+// is not read; otherwise they are exactly the selection's.
+enum class AllSubTypes : bool { No = false, Yes = true };
+
+// SELECT Nazev_soucastky FROM <table> WHERE <sub-type condition>; with every
+// sub-type, every row of the table.
+Statement defaultList(const Category &c, const Selection &selection, AllSubTypes all = AllSubTypes::No);
+ListedRows defaultRows(const Category &c, const Selection &selection, AllSubTypes all = AllSubTypes::No);
 
 // The parameter filter: the ticked rows in row order, then the sub-type
-// condition; with no ticked row, the category's no-criteria statement.
-Statement filter(const Category &c, const QList<FilterRange> &ticked, const Selection &selection);
-ListedRows filterRows(const Category &c, const QList<FilterRange> &ticked, const Selection &selection);
+// condition (left out for every sub-type); with no ticked row, the
+// category's no-criteria statement.
+Statement filter(const Category &c, const QList<FilterRange> &ticked, const Selection &selection,
+                 AllSubTypes all = AllSubTypes::No);
+ListedRows filterRows(const Category &c, const QList<FilterRange> &ticked, const Selection &selection,
+                      AllSubTypes all = AllSubTypes::No);
 
 // SELECT Nazev_soucastky FROM <table> WHERE <condition>: the list statement
 // of those rows.

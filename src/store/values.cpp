@@ -5,6 +5,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace partanex {
@@ -49,6 +50,30 @@ std::optional<double> givenNumber(const QVariant &stored)
     if (!ok || !std::isfinite(value) || value == NotGivenValue)
         return std::nullopt;
     return value;
+}
+
+QString unlistedBecause(const Category &c, const QVariantList &row)
+{
+    QStringList reasons;
+    for (const Selector &sel : c.selectors) {
+        if (sel.isFlagSelector()) {
+            // Listed under an item when that flag column holds exactly "a".
+            const bool any = std::any_of(sel.items.cbegin(), sel.items.cend(), [&](const QString &item) {
+                const Column *flag = c.column(item);
+                const qsizetype at = flag ? flag - c.columns.constData() : -1;
+                return at >= 0 && isFlagSet(row.value(at).toString());
+            });
+            if (!any)
+                reasons.append(QStringLiteral("%1: žádný příznak").arg(sel.label));
+        } else {
+            const Column *column = c.column(sel.column);
+            const qsizetype at = column ? column - c.columns.constData() : -1;
+            const QString value = at >= 0 ? row.value(at).toString() : QString();
+            if (!sel.items.contains(value))
+                reasons.append(QStringLiteral("%1 „%2“").arg(sel.label, value));
+        }
+    }
+    return reasons.join(QStringLiteral(", "));
 }
 
 } // namespace partanex

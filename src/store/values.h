@@ -1,7 +1,10 @@
 #pragma once
 
+#include "category.h"
+
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 
 #include <optional>
 
@@ -27,6 +30,12 @@ QString parameterBoxText(const QVariant &stored);
 // value (NULL), the not-given -10 and text that is no number (a foreign
 // table's).
 std::optional<double> givenNumber(const QVariant &stored);
+
+// Why no choice of a tab's sub-type selectors lists a row (values in the
+// descriptor's order), e.g. "Typ „JFET-P“" or "Napájení: žádný příznak";
+// empty when some choice lists it. Old tables hold such rows; "Všechny typy"
+// and the search still reach them.
+QString unlistedBecause(const Category &c, const QVariantList &row);
 
 inline QString flagValue(bool ticked) { return ticked ? QStringLiteral("a") : QStringLiteral(" "); }
 inline bool isFlagSet(const QString &stored) { return stored == QStringLiteral("a"); }

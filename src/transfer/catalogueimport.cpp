@@ -1,6 +1,7 @@
 #include "catalogueimport.h"
 
 #include "storeerror.h"
+#include "values.h"
 #include "transfererror.h"
 
 #include <QDir>
@@ -121,8 +122,15 @@ ImportOutcome CatalogueImport::run(QList<IncomingTable> tables)
         return outcome;
     }
     try {
-        for (int i = 0; i < tables.size(); ++i)
+        for (int i = 0; i < tables.size(); ++i) {
             outcome.summaries[i].written = write(tables[i]);
+            const Category &c = *tables[i].category;
+            for (const IncomingRow &row : std::as_const(tables[i].rows)) {
+                const QString why = unlistedBecause(c, row.values);
+                if (!why.isEmpty())
+                    outcome.unlisted.append({c.table, row.values.at(c.nameIndex()).toString(), why});
+            }
+        }
     } catch (const ImportCancelled &) {
         // The table in progress was rolled back as its transaction went.
         outcome.cancelled = true;

@@ -17,9 +17,19 @@ struct TableSummary {
     int skipped = 0;
 };
 
+// A written part that no choice of its tab's sub-type selectors lists.
+struct UnlistedPart {
+    QString table;
+    QString name;
+    QString why;  // unlistedBecause()
+};
+
 struct ImportOutcome {
     QList<TableSummary> summaries;
     QList<RowProblem> problems;
+    // Parts written as they were read, whose sub-type values no selector
+    // item lists: only "Všechny typy" and the search reach them.
+    QList<UnlistedPart> unlisted;
     // True when rows could not go in and the user chose to stop: then nothing
     // at all was written.
     bool stopped = false;

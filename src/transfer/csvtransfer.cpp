@@ -146,14 +146,81 @@ const QString LineEnd = QStringLiteral("\r\n");
 
 } // namespace
 
-int exportCategory(Catalogue &catalogue, const Category &c, const QString &path, const csv::Dialect &dialect)
+namespace {
+
+// Writes a file line by line in the dialect's encoding; the file appears only
+// once finish() has written it whole.
+class LineWriter final
 {
-    const QList<QVariantList> rows = catalogue.rows(c);
-    QString text = headerLine(c, dialect) + LineEnd;
-    for (const QVariantList &row : rows)
-        text += rowLine(c, row, dialect) + LineEnd;
-    writeText(c, text, path, dialect);
-    return int(rows.size());
+public:
+    LineWriter(const Category &c, const QString &path, const csv::Dialect &dialect)
+        : m_category(c), m_path(path), m_dialect(dialect), m_file(path)
+    {
+        if (!m_file.open(QIODevice::WriteOnly))
+            fail();
+    }
+
+    void line(const QString &text)
+    {
+        ++m_lines;
+        const QString whole = text + LineEnd;
+        QByteArray bytes;
+        if (m_dialect.codePage != 0) {
+            qsizetype bad = 0;
+            const auto encoded = codepages::encode(whole, m_dialect.codePage, &bad);
+            if (!encoded)
+                throw TransferError(QStringLiteral("Tabulku %1 nelze zapsat v kódové stránce %2: znak „%3“ (řádek %4 "
+                                                   "souboru „%5“) v ní není. Exportujte bez volby --czech (UTF-8).")
+                                        .arg(m_category.table)
+                                        .arg(m_dialect.codePage)
+                                        .arg(whole[bad])
+                                        .arg(m_lines + QStringView(whole).left(bad).count(QLatin1Char('\n')))
+                                        .arg(shownPath(m_path)));
+            bytes = *encoded;
+        } else {
+            bytes = whole.toUtf8();
+        }
+        if (m_file.write(bytes) != bytes.size())
+            fail();
+    }
+
+    void finish()
+    {
+        if (!m_file.commit())
+            fail();
+    }
+
+private:
+    [[noreturn]] void fail()
+    {
+        throw TransferError(QStringLiteral("Soubor „%1“ nelze zapsat: %2").arg(shownPath(m_path), m_file.errorString()));
+    }
+
+    const Category &m_category;
+    QString m_path;
+    csv::Dialect m_dialect;
+    QSaveFile m_file;
+    qsizetype m_lines = 0;
+};
+
+} // namespace
+
+int exportCategory(Catalogue &catalogue, const Category &c, const QString &path, const csv::Dialect &dialect,
+                   const RowProgress &progress)
+{
+    LineWriter out(c, path, dialect);
+    out.line(headerLine(c, dialect));
+    int rows = 0;
+    // Every row of the table: the listed-rows read with a condition that
+    // holds for all of them, streamed by the engine row by row.
+    catalogue.forEachListedRow(c, ListedRows{QStringLiteral("1 = 1"), {}}, [&](const QVariantList &row) {
+        out.line(rowLine(c, row, dialect));
+        ++rows;
+        if (progress && rows % 1000 == 0)
+            progress(rows);
+    });
+    out.finish();
+    return rows;
 }
 
 int exportListed(Catalogue &catalogue, const Category &c, const ListedRows &rows, const NameList &list,

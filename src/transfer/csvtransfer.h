@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace partanex::csvtransfer {
@@ -13,10 +14,16 @@ namespace partanex::csvtransfer {
 // The file of one category in an export folder: "<table>.csv".
 QString fileName(const Category &c);
 
+// Told the rows written so far, now and then; may throw (ImportCancelled) to
+// stop the export, which then leaves no file.
+using RowProgress = std::function<void(qsizetype rowsWritten)>;
+
 // Writes every row of the category's table into `path`, with a header of the
-// descriptor's column names. The file appears only once it is complete.
+// descriptor's column names, each row as it is read: the memory it takes does
+// not grow with the table. The file appears only once it is complete.
 // Returns the number of rows written; throws TransferError or StoreError.
-int exportCategory(Catalogue &catalogue, const Category &c, const QString &path, const csv::Dialect &dialect);
+int exportCategory(Catalogue &catalogue, const Category &c, const QString &path, const csv::Dialect &dialect,
+                   const RowProgress &progress = {});
 
 // The same form for the rows a list shows (`rows`, its names `list`): a line
 // for each list row in `order`, in that order. A name no longer stored has no

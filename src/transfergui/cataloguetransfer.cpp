@@ -1,6 +1,7 @@
 #include "cataloguetransfer.h"
 
 #include "catalogue.h"
+#include "catalogueworker.h"
 #include "errorguard.h"
 #include "importreportdialog.h"
 #include "transfererror.h"
@@ -19,9 +20,12 @@ namespace partanex {
 using cataloguetool::CategoryFile;
 using cataloguetool::ImportJob;
 
-CatalogueTransfer::CatalogueTransfer(Catalogue &catalogue, QWidget *parent) : m_catalogue(catalogue), m_parent(parent)
+CatalogueTransfer::CatalogueTransfer(Catalogue &catalogue, QWidget *parent)
+    : m_catalogue(catalogue), m_worker(std::make_unique<CatalogueWorker>(catalogue.config())), m_parent(parent)
 {
 }
+
+CatalogueTransfer::~CatalogueTransfer() = default;
 
 QString CatalogueTransfer::standardCsvFilter()
 {
@@ -119,9 +123,15 @@ bool CatalogueTransfer::runImport(ImportJob &job)
         ImportOutcome outcome;
         try {
             TransferProgress progress(m_parent, QStringLiteral("Import do katalogu"));
-            outcome = cataloguetool::runImport(m_catalogue, job, progress.callback(), [&](const QString &file) {
-                progress.step(QStringLiteral("Čtu „%1“…").arg(shownPath(file)), 0, -1);
-            });
+            outcome = progress.run<ImportOutcome>(
+                *m_worker, [&progress, job](Catalogue &catalogue, const JobControl &control) {
+                    return cataloguetool::runImport(catalogue, job, progress.callback(control),
+                                                    [&](const QString &file) {
+                                                        progress.step(control,
+                                                                      QStringLiteral("Čtu „%1“…").arg(shownPath(file)),
+                                                                      0, -1);
+                                                    });
+                });
         } catch (const CodePageError &e) {
             // The tool wants --codepage here; the user picks it instead.
             if (!askCodePage(e, job))
@@ -195,13 +205,25 @@ void CatalogueTransfer::exportCsv()
                    != QMessageBox::Yes)
             return;
         TransferProgress progress(m_parent, QStringLiteral("Export do CSV"));
-        for (int i = 0; i < files.size(); ++i) {
-            progress.step(QStringLiteral("%1: zapisuji „%2“…").arg(files[i].category->table, shownPath(files[i].path)), i,
-                          files.size());
-            lines.append(cataloguetool::exportFile(m_catalogue, files[i], dialect));
-        }
-    } catch (const ImportCancelled &) {
-        lines.append(QStringLiteral("Export byl přerušen; další tabulky se nezapsaly."));
+        lines = progress.run<QStringList>(
+            *m_worker, [&progress, files, dialect](Catalogue &catalogue, const JobControl &control) {
+                QStringList done;
+                try {
+                    for (int i = 0; i < files.size(); ++i) {
+                        const QString step = QStringLiteral("%1: zapisuji „%2“…")
+                                                 .arg(files[i].category->table, shownPath(files[i].path));
+                        progress.step(control, step, i, files.size());
+                        done.append(cataloguetool::exportFile(catalogue, files[i], dialect,
+                                                              [&](qsizetype rows) {
+                                                                  progress.step(control, step, i, files.size());
+                                                                  Q_UNUSED(rows);
+                                                              }));
+                    }
+                } catch (const ImportCancelled &) {
+                    done.append(QStringLiteral("Export byl přerušen; další tabulky se nezapsaly."));
+                }
+                return done;
+            });
     } catch (...) {
         showError(m_parent, errorMessage(std::current_exception()));
         return;

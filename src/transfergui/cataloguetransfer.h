@@ -2,11 +2,14 @@
 
 #include <QString>
 
+#include <memory>
+
 class QWidget;
 
 namespace partanex {
 
 class Catalogue;
+class CatalogueWorker;
 class CodePageError;
 namespace cataloguetool {
 struct ImportJob;
@@ -14,12 +17,14 @@ struct ImportJob;
 
 // The imports and exports of the "Soubor" menu. Each asks for its folder or
 // files with the standard file dialogs, runs the catalogue tool's own code
-// under a progress dialog that can stop it, and ends with the tool's report
-// in a dialog. Errors are shown in the error box; nothing is thrown.
+// off the GUI thread, on a connection of its own, under a progress dialog
+// that can stop it, and ends with the tool's report in a dialog. Errors are
+// shown in the error box; nothing is thrown.
 class CatalogueTransfer final
 {
 public:
     CatalogueTransfer(Catalogue &catalogue, QWidget *parent);
+    ~CatalogueTransfer();
 
     // Each returns true when it may have written into the catalogue, so that
     // the lists must be refilled.
@@ -44,6 +49,7 @@ private:
     void remember(const QString &path);
 
     Catalogue &m_catalogue;
+    std::unique_ptr<CatalogueWorker> m_worker;
     QWidget *m_parent;
     QString m_lastFolder;
 };

@@ -1,5 +1,7 @@
 #include "importreportdialog.h"
 
+#include "transferruns.h"
+
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -106,6 +108,20 @@ ImportReportDialog::ImportReportDialog(const ImportOutcome &outcome, QWidget *pa
         layout->addWidget(problems, 1);
     }
 
+    if (!outcome.unlisted.isEmpty()) {
+        auto *caption = new QLabel(cataloguetool::unlistedHeading(outcome.unlisted.size()));
+        caption->setObjectName(QStringLiteral("ImportUnlistedNote"));
+        caption->setWordWrap(true);
+        layout->addWidget(caption);
+        QTableWidget *unlisted = makeTable(QStringLiteral("ImportUnlisted"),
+                                           {QStringLiteral("Tabulka"), QStringLiteral("Součástka"),
+                                            QStringLiteral("Typ v katalogu")});
+        for (const UnlistedPart &p : outcome.unlisted)
+            addRow(unlisted, {p.table, p.name, p.why});
+        unlisted->resizeColumnsToContents();
+        layout->addWidget(unlisted, 1);
+    }
+
     auto *buttons = new QDialogButtonBox;
     if (outcome.stopped) {
         QPushButton *again = buttons->addButton(QStringLiteral("Importovat bez chybných řádků"),
@@ -118,7 +134,7 @@ ImportReportDialog::ImportReportDialog(const ImportOutcome &outcome, QWidget *pa
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    resize(720, outcome.problems.isEmpty() ? 260 : 480);
+    resize(720, outcome.problems.isEmpty() && outcome.unlisted.isEmpty() ? 260 : 480);
 }
 
 QString ImportReportDialog::verdict() const

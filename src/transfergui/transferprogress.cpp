@@ -2,7 +2,6 @@
 
 #include "transfererror.h"
 
-#include <QCoreApplication>
 #include <QProgressDialog>
 
 #include <algorithm>
@@ -11,7 +10,7 @@
 namespace partanex {
 
 TransferProgress::TransferProgress(QWidget *parent, const QString &title)
-    : m_dialog(std::make_unique<QProgressDialog>(parent))
+    : m_dialog(std::make_unique<QProgressDialog>(parent)), m_stop(std::make_shared<std::atomic<bool>>(false))
 {
     m_dialog->setObjectName(QStringLiteral("TransferProgress"));
     m_dialog->setWindowTitle(title);
@@ -22,17 +21,26 @@ TransferProgress::TransferProgress(QWidget *parent, const QString &title)
     m_dialog->setAutoClose(false);
     m_dialog->setMinimumDuration(0);
     m_dialog->setMinimumWidth(420);
+    QObject::connect(m_dialog.get(), &QProgressDialog::canceled, m_dialog.get(),
+                     [stop = m_stop] { stop->store(true); });
     m_dialog->show();
 }
 
 TransferProgress::~TransferProgress() = default;
 
-Progress TransferProgress::callback()
+Progress TransferProgress::callback(const JobControl &control) const
 {
-    return [this](const ProgressStep &s) { step(s.line(), s.done, s.total); };
+    return [this, &control](const ProgressStep &s) { step(control, s.line(), s.done, s.total); };
 }
 
-void TransferProgress::step(const QString &text, qsizetype done, qsizetype total)
+void TransferProgress::step(const JobControl &control, const QString &text, qsizetype done, qsizetype total) const
+{
+    if (m_stop->load())
+        throw ImportCancelled();
+    control.progress(done, total, text);
+}
+
+void TransferProgress::show(const QString &text, qsizetype done, qsizetype total)
 {
     constexpr qsizetype most = std::numeric_limits<int>::max();
     if (total < 0) {
@@ -42,10 +50,6 @@ void TransferProgress::step(const QString &text, qsizetype done, qsizetype total
         m_dialog->setValue(int(std::min(done, most)));
     }
     m_dialog->setLabelText(text);
-    // The work runs on this thread: let the dialog paint and take the click.
-    QCoreApplication::processEvents();
-    if (m_dialog->wasCanceled())
-        throw ImportCancelled();
 }
 
 } // namespace partanex

@@ -25,4 +25,13 @@ void showRefusal(QWidget *parent, const QString &message)
     box.exec();
 }
 
+void showInformation(QWidget *parent, const QString &message)
+{
+    QMessageBox box(QMessageBox::Information, QGuiApplication::applicationDisplayName(), message, QMessageBox::Ok,
+                    parent);
+    box.setObjectName(QStringLiteral("InfoBox"));
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 } // namespace partanex

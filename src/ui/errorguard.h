@@ -27,6 +27,10 @@ void showError(QWidget *parent, const QString &message);
 // The plain box of a refused input: no icon, an OK button.
 void showRefusal(QWidget *parent, const QString &message);
 
+// An information box: something the user asked for is not there (a missing
+// datasheet), nothing went wrong. An OK button.
+void showInformation(QWidget *parent, const QString &message);
+
 // Every handler runs inside this guard: an error ends the handler at the
 // failing step, is shown in the error box, and the program goes on. Steps
 // already done stay done.

@@ -13,6 +13,8 @@ QString valueTip(const QString &text, const QString &unit, EmptyMeans empty)
     if (text.isEmpty())
         return empty == EmptyMeans::NotGiven ? QStringLiteral("Prázdné pole: hodnota neuvedena (uloží se -10).")
                                              : QString();
+    if (empty == EmptyMeans::NotGiven && text.trimmed().isEmpty())
+        return QStringLiteral("Samé mezery nejsou hodnota: pro neuvedenou hodnotu nechte pole prázdné.");
     const NumberReading reading = readNumber(text, unit);
     return reading.accepted() ? numberPreviewText(*reading.value, unit) : reading.reason;
 }

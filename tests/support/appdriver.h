@@ -5,6 +5,7 @@
 
 #include "adddialog.h"
 #include "catalogue.h"
+#include "catalogueworker.h"
 #include "categoryform.h"
 #include "categorytab.h"
 #include "changedialog.h"
@@ -152,6 +153,9 @@ struct App {
             select(c, name);
         BoxRecorder boxes(answer);
         click(c, button);
+        // What the button started off the GUI thread ends before the boxes
+        // are read, as a user waits for it.
+        QTest::qWaitFor([this] { return windows->form1->reads().idle(); }, 10000);
         return boxes.texts();
     }
 };

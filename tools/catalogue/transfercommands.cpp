@@ -91,6 +91,8 @@ int importTables(ImportJob job, const Arguments &arguments, Context &context)
             << Qt::endl;
     for (const QString &line : summaryLines(outcome))
         out << line << Qt::endl;
+    for (const QString &line : unlistedLines(outcome))
+        err << line << Qt::endl;
     return outcome.stopped ? Failure : Success;
 }
 

@@ -6,6 +6,7 @@
 #include "aliases.h"
 #include "adddialog.h"
 #include "catalogue.h"
+#include "catalogueworker.h"
 #include "categorytab.h"
 #include "changedialog.h"
 #include "comparisonwindow.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -46,6 +48,15 @@ void settle(int ms = 150)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// What a button started off the GUI thread ends, as a user waits for it.
+void waitUntilIdle(MainWindow &w)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!w.reads().idle() && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
 
 class Camera final
@@ -116,6 +127,7 @@ void substituteWithMostCandidates(MainWindow &w, const Category &c)
         tab->reload();
         selectRow(w, c, int(tab->names().stringList().indexOf(name)));
         substitute->click();
+        waitUntilIdle(w);
         if (tab->names().stringList().size() > most) {
             most = tab->names().stringList().size();
             best = name;
@@ -124,6 +136,7 @@ void substituteWithMostCandidates(MainWindow &w, const Category &c)
     tab->reload();
     selectRow(w, c, int(tab->names().stringList().indexOf(best)));
     substitute->click();
+    waitUntilIdle(w);
 }
 
 // A CSV file with a few good rows and two that cannot go in, for a report
