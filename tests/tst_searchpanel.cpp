@@ -5,6 +5,7 @@
 #include "appdriver.h"
 #include "partsearch.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QTreeWidget>
@@ -63,6 +64,7 @@ private slots:
     void keys();
     void jumpToThePart_data();
     void jumpToThePart();
+    void jumpToASubTypeNoItemOffers();
     void twoHundredShown();
     void withoutIndexTheTooltipSaysSo();
     void addDialogNotesASimilarName();
@@ -186,6 +188,27 @@ void TestSearchPanel::jumpToThePart()
     QCOMPARE(app.listed(c), reader.names(c, statements::defaultList(c, app.tab(c)->selection())));
     QCOMPARE(app.tab(c)->selectedName(), std::optional<QString>(name));
     QCOMPARE(app.mainMemo(c)->toPlainText(), memo);
+}
+
+// An imported part whose Typ no selector item lists: the tab lists every
+// sub-type ("Všechny typy"), so the part is there to be selected.
+void TestSearchPanel::jumpToASubTypeNoItemOffers()
+{
+    App app;
+    addFixture(app.db);
+    app.db.addPart(UT, "BF245", {"JFET-P"}, {}, "Typ mimo výběr");
+    makeIndex(app.db);
+    app.start();
+    SearchDriver s{app};
+    s.search("bf245");
+    QTRY_VERIFY(!s.names().isEmpty());
+    QCOMPARE(s.names().first(), "BF245");
+    QTest::keyClick(s.box(), Qt::Key_Down);
+    QTest::keyClick(s.results(), Qt::Key_Return);
+
+    QVERIFY(child<QCheckBox>(app.tab(UT), "chkVsechnyTypyUT")->isChecked());
+    QCOMPARE(app.tab(UT)->selectedName(), std::optional<QString>("BF245"));
+    QCOMPARE(app.mainMemo(UT)->toPlainText(), "Typ mimo výběr");
 }
 
 void TestSearchPanel::twoHundredShown()
