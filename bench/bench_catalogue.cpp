@@ -1,6 +1,7 @@
 // The program against the engine's own limit, at catalogue scale.
 //
 //   bench_catalogue [--engine sqlite|postgresql|both] [--million] [--runs N] [--keep DIR] [--verbose]
+//                   [--search-only]
 //
 // For 10,000 and 100,000 synthetic parts per table (and 1,000,000 with
 // --million) it fills a catalogue with the catalogue tool's `fill`, then times
@@ -72,6 +73,7 @@ int main(int argc, char *argv[])
                                        "(PostgreSQL: per size on the server, marked in the folder)"),
                         QStringLiteral("folder")},
                        {QStringLiteral("verbose"), QStringLiteral("every run's figures on stderr")},
+                       {QStringLiteral("search-only"), QStringLiteral("only the search box's cases")},
                        {QStringLiteral("probe"), QStringLiteral("internal: memory of one start-up"),
                         QStringLiteral("engine:where")}});
     parser.addHelpOption();
@@ -94,6 +96,7 @@ int main(int argc, char *argv[])
     Options options;
     options.runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
     options.verbose = parser.isSet(QStringLiteral("verbose"));
+    options.searchOnly = parser.isSet(QStringLiteral("search-only"));
     const QString engine = parser.value(QStringLiteral("engine"));
     const bool sqlite = engine == QStringLiteral("sqlite") || engine == QStringLiteral("both");
     const bool postgres = engine == QStringLiteral("postgresql") || engine == QStringLiteral("both");

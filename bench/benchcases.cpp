@@ -12,6 +12,7 @@
 #include "namelist.h"
 #include "parttablemodel.h"
 #include "plotbench.h"
+#include "searchbench.h"
 #include "statements.h"
 #include "tablewindow.h"
 #include "windows.h"
@@ -113,6 +114,12 @@ QList<Result> measure(const QString &engine, const DatabaseTarget &target, const
     const QString refreshTarget = postgres ? QStringLiteral("≤ 1.3×") : QStringLiteral("≤ 1.15×");
     QMap<QString, QString> targets;
     Timings t(options.verbose);
+
+    if (options.searchOnly) {
+        Program program(target);
+        measureSearch(program, *base, t, targets, runs, parts);
+        return t.results(engine, parts, targets);
+    }
 
     // Start-up: the windows with their five lists, against the five lists
     // read by the C API plus the same windows over empty tables.
@@ -319,6 +326,7 @@ QList<Result> measure(const QString &engine, const DatabaseTarget &target, const
     t.listed(remove, btTab->names().count());
 
     measurePlot(program, *base, t, targets, runs);
+    measureSearch(program, *base, t, targets, runs, parts);
 
     QList<Result> results = t.results(engine, parts, targets);
 

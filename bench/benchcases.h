@@ -27,6 +27,7 @@ struct Result {
 struct Options {
     int runs = 5;
     bool verbose = false;
+    bool searchOnly = false;  // only the search's cases
 };
 QList<Result> measure(const QString &engine, const DatabaseTarget &target, const DatabaseTarget &empty,
                       qsizetype parts, bool filled, const Options &options);

@@ -8,6 +8,7 @@
 #include "errorguard.h"
 #include "mainwindow.h"
 #include "plotwindow.h"
+#include "searchpanel.h"
 #include "tablewindow.h"
 
 #include <QApplication>
@@ -48,8 +49,10 @@ std::unique_ptr<Windows> Windows::create(Catalogue &catalogue, const QString &do
     catalogue.openTables();
     windows->form1 = std::make_unique<MainWindow>(catalogue, documentFolder);
     windows->form1->formCreate();
-    for (const Category &c : categories())
+    for (const Category &c : categories()) {
         windows->addDialogs.append(new AddDialog(c, catalogue));
+        windows->addDialogs.last()->setSimilarNameWorker(&windows->form1->searchPanel()->worker());
+    }
     for (const Category &c : categories())
         windows->changeDialogs.append(new ChangeDialog(c, catalogue));
     windows->comparison = new ComparisonWindow(catalogue);

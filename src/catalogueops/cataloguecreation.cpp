@@ -109,7 +109,7 @@ CreateReport build(Catalogue &catalogue, QList<Target> &targets, const CreateOpt
         }
         // What later versions keep beside the tables, made after the rows so
         // that each starts from the catalogue as created.
-        addEverything(catalogue, t.categories);
+        const QStringList notes = addEverything(catalogue, t.categories);
         QString line = QStringLiteral("%1: %2 %3")
                            .arg(t.target.describe(),
                                 t.existing.isEmpty() ? QStringLiteral("vytvořeny tabulky")
@@ -118,6 +118,8 @@ CreateReport build(Catalogue &catalogue, QList<Target> &targets, const CreateOpt
         if (options.demo)
             line += QStringLiteral("; vloženo ukázkových součástek: %1").arg(parts);
         report.lines.append(line);
+        for (const QString &note : notes)
+            report.lines.append(QStringLiteral("%1: %2").arg(t.target.describe(), note));
         report.demoParts += parts;
     }
     for (const auto &transaction : transactions)

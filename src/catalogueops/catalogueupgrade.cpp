@@ -10,16 +10,57 @@
 
 namespace partanex::cataloguetool {
 
+namespace {
+
+// The search index of each table: the program searches without it too, by
+// a scan of every row.
+CatalogueAddition searchIndex()
+{
+    return {.title = QStringLiteral("vyhledávací index"),
+            .present =
+                [](Catalogue &catalogue, const QList<const Category *> &categories) {
+                    return std::all_of(categories.cbegin(), categories.cend(),
+                                       [&](const Category *c) { return catalogue.hasSearchIndex(*c); });
+                },
+            .add =
+                [](Catalogue &catalogue, const QList<const Category *> &categories) {
+                    for (const Category *c : categories)
+                        catalogue.createSearchIndex(*c);
+                },
+            .unavailable = [](Catalogue &catalogue, const QList<const Category *> &categories) {
+                for (const Category *c : categories) {
+                    const QString reason = catalogue.searchIndexUnavailable(*c);
+                    if (!reason.isEmpty())
+                        return reason;
+                }
+                return QString();
+            }};
+}
+
+QString leftOut(const CatalogueAddition &a, const QString &reason)
+{
+    return QStringLiteral("%1 nelze vytvořit: %2 Hledání funguje i bez něj, jen pomaleji.").arg(a.title, reason);
+}
+
+} // namespace
+
 const QList<CatalogueAddition> &catalogueAdditions()
 {
-    static const QList<CatalogueAddition> all{};
+    static const QList<CatalogueAddition> all{searchIndex()};
     return all;
 }
 
-void addEverything(Catalogue &catalogue, const QList<const Category *> &categories)
+QStringList addEverything(Catalogue &catalogue, const QList<const Category *> &categories)
 {
-    for (const CatalogueAddition &a : catalogueAdditions())
-        a.add(catalogue, categories);
+    QStringList notes;
+    for (const CatalogueAddition &a : catalogueAdditions()) {
+        const QString reason = a.unavailable ? a.unavailable(catalogue, categories) : QString();
+        if (reason.isEmpty())
+            a.add(catalogue, categories);
+        else
+            notes.append(leftOut(a, reason));
+    }
+    return notes;
 }
 
 namespace {
@@ -73,17 +114,26 @@ UpgradeReport upgradeCatalogue(const AliasConfig &config)
     for (const Database &d : databases) {
         transactions.push_back(std::make_unique<Catalogue::Transaction>(catalogue, *d.categories.first()));
         QStringList added;
+        QStringList notes;
         for (const CatalogueAddition &a : catalogueAdditions()) {
             if (a.present(catalogue, d.categories))
                 continue;
+            const QString reason = a.unavailable ? a.unavailable(catalogue, d.categories) : QString();
+            if (!reason.isEmpty()) {
+                notes.append(leftOut(a, reason));
+                continue;
+            }
             a.add(catalogue, d.categories);
             added.append(a.title);
         }
         report.added += int(added.size());
+        report.leftOut += int(notes.size());
         report.lines.append(added.isEmpty()
                                 ? QStringLiteral("%1: katalog je aktuální, nic nebylo doplněno").arg(d.target.describe())
                                 : QStringLiteral("%1: doplněno: %2")
                                       .arg(d.target.describe(), added.join(QStringLiteral(", "))));
+        for (const QString &note : std::as_const(notes))
+            report.lines.append(QStringLiteral("%1: %2").arg(d.target.describe(), note));
     }
     for (const auto &transaction : transactions)
         transaction->commit();

@@ -27,6 +27,11 @@ struct CatalogueAddition {
     std::function<bool(Catalogue &, const QList<const Category *> &categories)> present;
     // Adds it; runs inside that database's transaction.
     std::function<void(Catalogue &, const QList<const Category *> &categories)> add;
+    // Optional: why this database cannot take the addition (the engine lacks
+    // what it needs, or the role may not make it), empty when it can. Such
+    // an addition is left out and the reason reported; the program works
+    // without it.
+    std::function<QString(Catalogue &, const QList<const Category *> &categories)> unavailable = {};
 };
 
 // Every addition, in the order they are made.
@@ -39,11 +44,13 @@ const QList<CatalogueAddition> &catalogueAdditions();
 struct UpgradeReport {
     QStringList lines;  // one per database, for the user
     int added = 0;      // additions made in all
+    int leftOut = 0;    // additions a database could not take (said in `lines`)
 };
 UpgradeReport upgradeCatalogue(const AliasConfig &config);
 
 // The same for a catalogue being created, inside the transaction that
-// creates its tables: used by createCatalogue().
-void addEverything(Catalogue &catalogue, const QList<const Category *> &categories);
+// creates its tables: used by createCatalogue(). Returns a line for the user
+// per addition left out, with its reason.
+QStringList addEverything(Catalogue &catalogue, const QList<const Category *> &categories);
 
 } // namespace partanex::cataloguetool

@@ -68,9 +68,18 @@ ComponentForm::ComponentForm(const Category &category, const DialogDescriptor &d
             showValueWhileTyping(box, col.unit, EmptyMeans::NotGiven);
         auto *label = new QLabel(CategoryForm::caption(col));
         label->setBuddy(box);
-        fields->addWidget(label, editNumber - 1, 0);
-        fields->addWidget(box, editNumber - 1, 1);
+        // The row under the name box is the name's note, hidden unless a
+        // dialog uses it.
+        const int row = editNumber == 1 ? 0 : editNumber;
+        fields->addWidget(label, row, 0);
+        fields->addWidget(box, row, 1);
         m_boxes[i] = box;
+        if (col.kind == ColumnKind::Name) {
+            m_nameNote = new QLabel;
+            m_nameNote->setWordWrap(true);
+            m_nameNote->hide();
+            fields->addWidget(m_nameNote, 1, 0, 1, 2);
+        }
     }
 
     layout->addWidget(new QLabel(QStringLiteral("Popis:")));

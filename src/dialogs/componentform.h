@@ -13,6 +13,7 @@
 class QBoxLayout;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -41,6 +42,9 @@ public:
 
     // The name box's text exactly as typed.
     QString name() const;
+    QLineEdit *nameBox() const { return m_boxes[m_category.nameIndex()]; }
+    // A line under the name box, hidden until a dialog shows something there.
+    QLabel *nameNote() const { return m_nameNote; }
 
     // Every column's value in the descriptor's order, ready to be bound: the
     // name and the description as text, each parameter as a number (-10 for an
@@ -80,6 +84,7 @@ private:
     QList<QCheckBox *> m_flags;
     DescriptionMemo *m_memo = nullptr;
     QComboBox *m_subType = nullptr;
+    QLabel *m_nameNote = nullptr;
     // A loaded sub-type that is none of the combo's items: kept so that a save
     // that leaves the combo alone does not overwrite it.
     QString m_unmatchedSubType;

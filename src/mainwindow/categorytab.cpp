@@ -28,6 +28,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -364,6 +365,76 @@ void CategoryTab::selectRow(int row)
     const QModelIndex index = m_names->index(row);
     m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     m_list->scrollTo(index);
+}
+
+namespace {
+
+// The selector position that lists a part with these sub-type values, the
+// current one when it does; -1 when no item does.
+int itemFor(const Category &c, const Selector &selector, const QVariantList &subTypeValues, int current)
+{
+    // subTypeValues holds the sub-type column or the flag columns, in
+    // descriptor order.
+    QStringList columns;
+    for (const Column &col : c.columns) {
+        if (col.kind == ColumnKind::SubType || col.kind == ColumnKind::Flag)
+            columns.append(col.name);
+    }
+    auto valueOf = [&](const QString &column) { return subTypeValues.value(columns.indexOf(column)).toString(); };
+    if (!selector.isFlagSelector())
+        return int(selector.items.indexOf(valueOf(selector.column)));
+    if (current >= 0 && valueOf(selector.items.value(current)) == FlagSet)
+        return current;
+    for (int i = 0; i < selector.items.size(); ++i) {
+        if (valueOf(selector.items[i]) == FlagSet)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+CategoryTab::PartShown CategoryTab::showPart(const QString &name, const QVariantList &subTypeValues)
+{
+    QList<int> items;
+    bool offered = true;
+    for (int i = 0; i < m_selectors.size(); ++i) {
+        items.append(itemFor(m_category, m_category.selectors[i], subTypeValues, m_selectors[i]->currentIndex()));
+        offered = offered && items.last() >= 0;
+    }
+    if (offered) {
+        for (int i = 0; i < m_selectors.size(); ++i) {
+            // One refill for all selectors, below, instead of one per selector.
+            const QSignalBlocker quiet(m_selectors[i]);
+            m_selectors[i]->setCurrentIndex(items[i]);
+        }
+    } else {
+        // A sub-type that no item offers ("JFET-P", an empty Typ): only the
+        // list of every sub-type holds the part.
+        const QSignalBlocker quiet(m_allSubTypes);
+        m_allSubTypes->setChecked(true);
+    }
+    bool refilled = false;
+    guarded(this, [&] {
+        refreshList();
+        refilled = true;
+    });
+    if (!refilled)
+        return PartShown::NotListed;
+    const QByteArray wanted = name.toUtf8();
+    qsizetype row = -1;
+    for (qsizetype i = 0; i < m_names->count() && row < 0; ++i) {
+        const QUtf8StringView listed = m_names->nameUtf8(i);
+        if (listed.size() == wanted.size() && std::equal(listed.begin(), listed.end(), wanted.begin()))
+            row = i;
+    }
+    if (row < 0)
+        return PartShown::NotListed;
+    m_showDescription->setChecked(true);
+    m_list->selectionModel()->clearSelection();
+    selectRow(int(row));
+    m_list->setFocus(Qt::OtherFocusReason);
+    return PartShown::Shown;
 }
 
 void CategoryTab::clearMemo()

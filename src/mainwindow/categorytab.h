@@ -66,6 +66,19 @@ public:
     // its description); -1 clears the selection.
     void selectRow(int row);
 
+    // Takes the user to a part as they would go by hand: the selectors set
+    // to the part's sub-type (`subTypeValues`: the sub-type column's value,
+    // or the flag columns' values in descriptor order), the list refilled as
+    // a selector change does, the part selected and its description shown
+    // ("Popis:" ticked).
+    // A part whose sub-type no selector item offers is shown with "Všechny
+    // typy" ticked.
+    enum class PartShown {
+        Shown,
+        NotListed  // the list refilled, the part not in it (deleted meanwhile)
+    };
+    PartShown showPart(const QString &name, const QVariantList &subTypeValues);
+
     // After an add dialog stored a part: refreshes the list for the current
     // selection, then empties the description (a failed refresh leaves both).
     void partAdded();

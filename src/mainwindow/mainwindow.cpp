@@ -8,6 +8,7 @@
 #include "categorytab.h"
 #include "documents.h"
 #include "errorguard.h"
+#include "searchpanel.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -16,6 +17,7 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace partanex {
 
@@ -40,7 +42,13 @@ MainWindow::MainWindow(Catalogue &catalogue, QString documentFolder, QWidget *pa
         m_tabs.append(tab);
     }
     m_pages->setCurrentIndex(0);
-    setCentralWidget(m_pages);
+    m_search = new SearchPanel(m_catalogue);
+    connect(m_search, &SearchPanel::partChosen, this, &MainWindow::showFound);
+    auto *central = new QWidget;
+    auto *column = new QVBoxLayout(central);
+    column->addWidget(m_search);
+    column->addWidget(m_pages);
+    setCentralWidget(central);
 
     // F1: the help document of the tab in sight.
     auto *help = new QAction(this);
@@ -121,6 +129,23 @@ CategoryTab *MainWindow::tab(const QString &code) const
             return t;
     }
     return nullptr;
+}
+
+void MainWindow::showFound(const SearchHit &hit)
+{
+    CategoryTab *target = tab(hit.categoryCode);
+    if (!target)
+        return;
+    m_pages->setCurrentWidget(target);
+    switch (target->showPart(hit.name, hit.subTypeValues)) {
+    case CategoryTab::PartShown::Shown:
+        break;
+    case CategoryTab::PartShown::NotListed:
+        showRefusal(this, QStringLiteral("Součástku „%1“ se v seznamu karty „%2“ nepodařilo najít: mezitím ji mohl "
+                                         "někdo smazat nebo změnit.")
+                              .arg(hit.name, target->category().title));
+        break;
+    }
 }
 
 void MainWindow::openHelp(const Category &c)

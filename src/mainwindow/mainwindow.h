@@ -16,6 +16,8 @@ class Catalogue;
 class CatalogueTransfer;
 class CatalogueWorker;
 class CategoryTab;
+class SearchPanel;
+struct SearchHit;
 
 // Form1: the tabbed main window, one CategoryTab per category, the file menu
 // (imports, exports, Konec) and the help menu.
@@ -37,6 +39,12 @@ public:
     CategoryTab *tab(const QString &code) const;
     CategoryTab *tab(const Category &c) const { return tab(c.code); }
     const QList<CategoryTab *> &tabs() const { return m_tabs; }
+
+    // The search box and its results above the tabs.
+    SearchPanel *searchPanel() const { return m_search; }
+    // A search result chosen: its tab made current and the part shown there
+    // as a user would find it by hand.
+    void showFound(const SearchHit &hit);
 
     void openHelp(const Category &c);
     void showAbout();
@@ -68,6 +76,7 @@ private:
     QString m_documentFolder;
     QTabWidget *m_pages = nullptr;
     QList<CategoryTab *> m_tabs;
+    SearchPanel *m_search = nullptr;
     std::unique_ptr<CatalogueTransfer> m_transfer;
 };
 

@@ -5,6 +5,7 @@
 #include "namelist.h"
 #include "nativeread.h"
 #include "schema.h"
+#include "searchstatements.h"
 #include "storeerror.h"
 
 #include <QDir>
@@ -472,6 +473,85 @@ QList<QVariantList> Catalogue::readRows(const Category &c, const Statement &s)
     if (q.lastError().isValid())
         failStatement(c, q.lastError());
     return result;
+}
+
+DatabaseTarget::Driver Catalogue::driver(const Category &c) const
+{
+    return m_config.target(c.alias()).driver;
+}
+
+void Catalogue::eachRow(const Category &c, const Statement &s, const RowVisitor &row)
+{
+    QSqlQuery q(database(c));
+    run(c, q, s);
+    const int columns = q.record().count();
+    QVariantList values(columns);
+    while (q.next()) {
+        for (int i = 0; i < columns; ++i)
+            values[i] = q.value(i);
+        if (!row(values))
+            return;
+    }
+    if (q.lastError().isValid())
+        failStatement(c, q.lastError());
+}
+
+bool Catalogue::hasSearchIndex(const Category &c)
+{
+    const DatabaseTarget::Driver engine = driver(c);
+    const std::optional<QVariant> objects = firstValue(c, statements::search::indexObjects(c, engine));
+    return objects && objects->toInt() == statements::search::indexObjectCount(engine);
+}
+
+QString Catalogue::searchIndexUnavailable(const Category &c)
+{
+    if (driver(c) != DatabaseTarget::Driver::PostgreSQL)
+        return {};
+    const std::optional<QVariantList> rights = firstRow(c, statements::search::indexRights(c));
+    if (!rights || rights->size() < 6)
+        return QStringLiteral("server neuvedl, co tato role smí.");
+    const int installed = rights->at(0).toInt();
+    const int available = rights->at(1).toInt();
+    const bool superuser = rights->at(2).toBool();
+    const bool createInDatabase = rights->at(3).toBool();
+    const bool createInSchema = rights->at(4).toBool();
+    const bool owner = rights->at(5).toBool();
+    const QString user = m_config.target(c.alias()).user;
+    if (installed < 2 && available < 2)
+        return QStringLiteral("server nemá rozšíření pg_trgm a unaccent (balík postgresql-contrib).");
+    if (installed < 2 && !superuser && !createInDatabase)
+        return QStringLiteral("role „%1“ nesmí v databázi vytvořit rozšíření pg_trgm a unaccent "
+                              "(chybí jí právo CREATE k databázi).")
+            .arg(user);
+    if (!superuser && (!createInSchema || !owner))
+        return QStringLiteral("role „%1“ nesmí k tabulce %2 vytvářet indexy (není jejím vlastníkem "
+                              "nebo nemá právo CREATE ve schématu).")
+            .arg(user, c.table);
+    return {};
+}
+
+void Catalogue::createSearchIndex(const Category &c)
+{
+    dropSearchIndex(c);
+    runQuietly(c, statements::search::createIndex(c, driver(c)));
+}
+
+void Catalogue::dropSearchIndex(const Category &c)
+{
+    runQuietly(c, statements::search::dropIndex(c, driver(c)));
+}
+
+void Catalogue::runQuietly(const Category &c, const QStringList &definitions)
+{
+    // PostgreSQL notes every IF [NOT] EXISTS that found nothing to do; they
+    // are no news to anyone.
+    const bool server = driver(c) == DatabaseTarget::Driver::PostgreSQL;
+    if (server)
+        executeDefinition(c, QStringLiteral("SET client_min_messages = warning"));
+    for (const QString &sql : definitions)
+        executeDefinition(c, sql);
+    if (server)
+        executeDefinition(c, QStringLiteral("RESET client_min_messages"));
 }
 
 } // namespace partanex

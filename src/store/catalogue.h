@@ -115,6 +115,20 @@ public:
     void createTable(const Category &c);
     void dropTable(const Category &c);
 
+    // The search index of a category (see searchstatements.h): whether it
+    // is whole, why this database cannot take it (empty when it can), and
+    // making or removing it. create and upgrade make it inside their
+    // transaction; the program only looks whether it is there.
+    bool hasSearchIndex(const Category &c);
+    QString searchIndexUnavailable(const Category &c);
+    void createSearchIndex(const Category &c);
+    void dropSearchIndex(const Category &c);
+    DatabaseTarget::Driver driver(const Category &c) const;
+    // Runs a statement and hands each row's values to `row` until it
+    // returns false or the rows end.
+    using RowVisitor = std::function<bool(const QVariantList &values)>;
+    void eachRow(const Category &c, const Statement &s, const RowVisitor &row);
+
     // A transaction on the database of a category: committed by commit(),
     // rolled back when it goes out of scope uncommitted (an exception on the
     // way included). Categories that share a database share its transaction.
@@ -152,6 +166,8 @@ private:
     // Runs a table definition: such statements cannot be prepared on every
     // engine, so they run as plain text; they are built from the descriptors.
     void executeDefinition(const Category &c, const QString &sql);
+    // Definitions in order, without the engine's notices.
+    void runQuietly(const Category &c, const QStringList &definitions);
     // Every path that may change a table (a statement, a definition, a bulk
     // insert, a commit or rollback) calls this before it runs, so that a kept
     // count is never read past it.

@@ -67,8 +67,12 @@ inline QStringList tablesIn(const TestCatalogue &db)
             connection.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
             connection.open();
         }
-        for (const QString &table : connection.tables(QSql::Tables))
-            tables << table.toLower();
+        // The search index's own tables (SQLite's full-text tables) belong
+        // to the index, not to the catalogue's tables.
+        for (const QString &table : connection.tables(QSql::Tables)) {
+            if (!table.contains(QStringLiteral("_hledani_"), Qt::CaseInsensitive))
+                tables << table.toLower();
+        }
         connection.close();
     }
     QSqlDatabase::removeDatabase(name);

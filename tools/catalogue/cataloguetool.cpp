@@ -4,6 +4,7 @@
 #include "createcommand.h"
 #include "documentscommand.h"
 #include "fillcommand.h"
+#include "searchcommand.h"
 #include "toolerror.h"
 #include "transfercommands.h"
 #include "upgradecommand.h"
@@ -22,6 +23,7 @@ const QList<Command> &commands()
         exportCsvCommand(),
         importCsvCommand(),
         fillCommand(),
+        searchCommand(),
     };
     return all;
 }

@@ -242,7 +242,14 @@ void fillCatalogue(const AliasConfig &config, qsizetype partsPerTable, bool repl
         // One transaction per table: SQLite writes a million rows in seconds
         // that way, and a failure leaves the table empty, not half filled.
         Catalogue::Transaction transaction(catalogue, c);
+        // A search index is made once over all the rows, several times
+        // faster than kept row by row.
+        const bool indexed = catalogue.hasSearchIndex(c);
+        if (indexed)
+            catalogue.dropSearchIndex(c);
         catalogue.insertRows(c, partsPerTable, [&](qsizetype i) { return syntheticPart(c, i, partsPerTable); });
+        if (indexed)
+            catalogue.createSearchIndex(c);
         transaction.commit();
         if (done)
             done(c, partsPerTable);

@@ -11,8 +11,11 @@ int runUpgrade(const Arguments &, Context &context)
     const UpgradeReport report = upgradeCatalogue(context.aliasConfig());
     for (const QString &line : report.lines)
         context.out << line << QLatin1Char('\n');
-    context.out << (report.added == 0 ? QStringLiteral("Katalog už byl aktuální.\n")
-                                      : QStringLiteral("Katalog je doplněn.\n"));
+    if (report.leftOut > 0)
+        context.out << QStringLiteral("Katalog nelze doplnit celý (viz výše); program s ním pracuje i tak.\n");
+    else
+        context.out << (report.added == 0 ? QStringLiteral("Katalog už byl aktuální.\n")
+                                          : QStringLiteral("Katalog je doplněn.\n"));
     return Success;
 }
 

@@ -16,6 +16,7 @@
 #include "namelist.h"
 #include "plotwindow.h"
 #include "program.h"
+#include "searchpanel.h"
 #include "tablewindow.h"
 #include "transferruns.h"
 #include "windows.h"
@@ -28,6 +29,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -185,6 +187,20 @@ int takeAll(const QString &folder)
         pages->setCurrentIndex(c.index());
         selectFirst(w, c);
         camera.take(&w, QStringLiteral("main-") + c.code);
+    }
+    {
+        // A word of the descriptions typed without its accents: the results
+        // of every category, best first.
+        SearchPanel *search = w.searchPanel();
+        auto *box = search->findChild<QLineEdit *>(QStringLiteral("edtHledat"));
+        QEventLoop answered;
+        QObject::connect(search, &SearchPanel::resultsShown, &answered, &QEventLoop::quit);
+        box->setText(QStringLiteral("zesilovac"));
+        search->searchNow();
+        answered.exec();
+        camera.take(&w, QStringLiteral("search"));
+        box->clear();
+        settle();
     }
     {
         // The bipolar transistors' tab with its table below it, sorted by

@@ -3,9 +3,12 @@
 #include "catalogue.h"
 #include "componentform.h"
 #include "errorguard.h"
+#include "similarnamenote.h"
 #include "statements.h"
 #include "storeerror.h"
 
+#include <QFontMetrics>
+#include <QLabel>
 #include <QPushButton>
 
 namespace partanex {
@@ -15,6 +18,19 @@ AddDialog::AddDialog(const Category &category, Catalogue &catalogue, QWidget *pa
                       QStringLiteral("Přidat"), parent)
 {
     connect(m_form->saveButton(), &QPushButton::clicked, this, &AddDialog::addClicked);
+    QLabel *note = m_form->nameNote();
+    note->setObjectName(QStringLiteral("lblPodobna") + category.code);
+    // Room for the longest note from the start, so that the dialog keeps its
+    // size while the note comes and goes.
+    note->setFixedHeight(3 * QFontMetrics(note->font()).lineSpacing());
+    note->show();
+    setFixedSize(sizeHint().expandedTo(form(category).addDialog.clientSize));
+    m_similar = new SimilarNameNote(m_form->nameBox(), note, QStringLiteral("podobna-") + category.code, this);
+}
+
+void AddDialog::setSimilarNameWorker(CatalogueWorker *worker)
+{
+    m_similar->setWorker(worker);
 }
 
 void AddDialog::formShow()

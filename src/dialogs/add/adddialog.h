@@ -4,6 +4,9 @@
 
 namespace partanex {
 
+class CatalogueWorker;
+class SimilarNameNote;
+
 // The add dialog of one category (frmPridejBT ... frmPridejTA), modeless.
 // It writes one new row per successful "Přidat"; whoever shows the list of
 // the category refreshes it on partAdded.
@@ -12,6 +15,10 @@ class AddDialog final : public ComponentDialog
     Q_OBJECT
 public:
     AddDialog(const Category &category, Catalogue &catalogue, QWidget *parent = nullptr);
+
+    // The note under the name box asks this worker; without one it stays
+    // empty.
+    void setSimilarNameWorker(CatalogueWorker *worker);
 
     void formShow() override;  // FormShow: empties the description
     void addClicked();         // btnPridejBTClick ...
@@ -26,6 +33,8 @@ signals:
 
 private:
     std::optional<QString> duplicateRefusal() const override;
+
+    SimilarNameNote *m_similar = nullptr;
 };
 
 } // namespace partanex

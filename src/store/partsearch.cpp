@@ -1,0 +1,229 @@
+#include "partsearch.h"
+
+#include "catalogue.h"
+#include "searchstatements.h"
+
+#include <algorithm>
+
+namespace partanex {
+
+using searchtext::Query;
+using searchtext::Rank;
+namespace ss = statements::search;
+
+namespace {
+
+// Each rank of each table is asked for one row more than is shown: a rank
+// that brings that many has more than the list shows, and is counted apart.
+constexpr int Asked = ShownHits + 1;
+// A scan reads this many rows between two looks at whether it is still wanted.
+constexpr int ScanStride = 4096;
+
+void poll(const StillWanted &check)
+{
+    if (check)
+        check();
+}
+
+SearchHit hitOf(const Category &c, const QList<Column> &columns, const QVariantList &values, Rank rank)
+{
+    SearchHit hit;
+    hit.categoryCode = c.code;
+    hit.name = values.value(0).toString();
+    hit.description = values.value(1).toString();
+    hit.rank = rank;
+    QStringList parts;
+    for (qsizetype i = 2; i < columns.size(); ++i) {
+        const QVariant &v = values.value(i);
+        hit.subTypeValues.append(v);
+        if (columns[i].kind == ColumnKind::Flag) {
+            if (v.toString() == FlagSet)
+                parts.append(columns[i].name);
+        } else {
+            parts.append(v.toString());
+        }
+    }
+    hit.subType = parts.join(QStringLiteral(", "));
+    return hit;
+}
+
+struct TableHits {
+    QList<SearchHit> hits;
+    qsizetype found = 0;   // exact when `complete`
+    bool complete = true;
+};
+
+// One rank through the index: its rows, at most Asked.
+void readRank(Catalogue &catalogue, const Category &c, const Statement &s, Rank rank, TableHits &out)
+{
+    const QList<Column> columns = ss::hitColumns(c);
+    qsizetype rows = 0;
+    catalogue.eachRow(c, s, [&](const QVariantList &values) {
+        out.hits.append(hitOf(c, columns, values, rank));
+        ++rows;
+        return true;
+    });
+    out.found += rows;
+    if (rows >= Asked)
+        out.complete = false;
+}
+
+// Near misses come by their keys; what a better rank takes is left to it.
+void readNearMisses(Catalogue &catalogue, const Category &c, const Query &q, TableHits &out)
+{
+    if (q.nearMisses.isEmpty())
+        return;
+    const QList<Column> columns = ss::hitColumns(c);
+    catalogue.eachRow(c, ss::keyHits(c, catalogue.driver(c), q.nearMisses), [&](const QVariantList &values) {
+        if (q.rankOf(values.value(0).toString(), values.value(1).toString()) == Rank::NearMiss) {
+            out.hits.append(hitOf(c, columns, values, Rank::NearMiss));
+            ++out.found;
+        }
+        return true;
+    });
+}
+
+TableHits indexedHits(Catalogue &catalogue, const Category &c, const Query &q, const StillWanted &check)
+{
+    const auto driver = catalogue.driver(c);
+    TableHits out;
+    if (!q.key.isEmpty())
+        readRank(catalogue, c, ss::prefixHits(c, driver, q, Asked), Rank::Prefix, out);
+    poll(check);
+    if (q.looksInside())
+        readRank(catalogue, c, ss::containsHits(c, driver, q, Asked), Rank::Contains, out);
+    poll(check);
+    if (!q.phrases.isEmpty())
+        readRank(catalogue, c, ss::descriptionHits(c, driver, q, Asked), Rank::Description, out);
+    poll(check);
+    readNearMisses(catalogue, c, q, out);
+    return out;
+}
+
+// Without the index every row is read and judged here, by the same rules.
+TableHits scannedHits(Catalogue &catalogue, const Category &c, const Query &q, const StillWanted &check)
+{
+    const QList<Column> columns = ss::hitColumns(c);
+    TableHits out;
+    QList<qsizetype> perRank(4, 0);
+    qsizetype read = 0;
+    catalogue.eachRow(c, ss::allHits(c), [&](const QVariantList &values) {
+        if (++read % ScanStride == 0)
+            poll(check);
+        const std::optional<Rank> rank = q.rankOf(values.value(0).toString(), values.value(1).toString());
+        if (!rank)
+            return true;
+        ++out.found;
+        // Only the best ShownHits can be shown; keep that many of each rank.
+        if (perRank[int(*rank)]++ < Asked)
+            out.hits.append(hitOf(c, columns, values, *rank));
+        return true;
+    });
+    return out;
+}
+
+bool before(const SearchHit &a, const SearchHit &b)
+{
+    if (a.rank != b.rank)
+        return a.rank < b.rank;
+    const QString ka = searchtext::nameKey(a.name);
+    const QString kb = searchtext::nameKey(b.name);
+    if (ka != kb)
+        return ka < kb;
+    const int ca = category(a.categoryCode).index();
+    const int cb = category(b.categoryCode).index();
+    if (ca != cb)
+        return ca < cb;
+    return a.name < b.name;
+}
+
+} // namespace
+
+SearchResults findParts(Catalogue &catalogue, const Query &query, const StillWanted &check)
+{
+    SearchResults results;
+    if (query.isEmpty()) {
+        results.total = 0;
+        return results;
+    }
+    qsizetype total = 0;
+    bool complete = true;
+    for (const Category &c : categories()) {
+        poll(check);
+        const bool indexed = catalogue.hasSearchIndex(c);
+        if (!indexed)
+            results.scannedTables.append(c.table);
+        TableHits table = indexed ? indexedHits(catalogue, c, query, check) : scannedHits(catalogue, c, query, check);
+        total += table.found;
+        complete = complete && table.complete;
+        results.hits += table.hits;
+    }
+    std::sort(results.hits.begin(), results.hits.end(), before);
+    if (results.hits.size() > ShownHits)
+        results.hits.resize(ShownHits);
+    if (complete)
+        results.total = total;
+    return results;
+}
+
+qsizetype countParts(Catalogue &catalogue, const Query &query, const StillWanted &check)
+{
+    if (query.isEmpty())
+        return 0;
+    qsizetype total = 0;
+    for (const Category &c : categories()) {
+        poll(check);
+        if (!catalogue.hasSearchIndex(c)) {
+            total += scannedHits(catalogue, c, query, check).found;
+            continue;
+        }
+        const auto driver = catalogue.driver(c);
+        auto count = [&](const Statement &s) {
+            poll(check);
+            const std::optional<QVariant> n = catalogue.firstValue(c, s);
+            return n ? n->toLongLong() : 0;
+        };
+        if (!query.key.isEmpty())
+            total += count(ss::prefixCount(c, driver, query));
+        if (query.looksInside())
+            total += count(ss::containsCount(c, driver, query));
+        if (!query.phrases.isEmpty())
+            total += count(ss::descriptionCount(c, driver, query));
+        TableHits nearMisses;
+        readNearMisses(catalogue, c, query, nearMisses);
+        total += nearMisses.found;
+    }
+    return total;
+}
+
+std::optional<SimilarPart> similarPart(Catalogue &catalogue, const QString &name, const StillWanted &check)
+{
+    const QString key = searchtext::nameKey(name.trimmed());
+    if (key.isEmpty())
+        return std::nullopt;
+    // The same key anywhere beats a typo in the first table.
+    const QList<QStringList> rounds{{key}, searchtext::nearMissKeys(key)};
+    for (const QStringList &keys : rounds) {
+        if (keys.isEmpty())
+            continue;
+        for (const Category &c : categories()) {
+            poll(check);
+            std::optional<SimilarPart> found;
+            catalogue.eachRow(c, ss::keyHits(c, catalogue.driver(c), keys), [&](const QVariantList &values) {
+                found = SimilarPart{c.code, values.value(0).toString()};
+                return false;
+            });
+            if (found)
+                return found;
+        }
+    }
+    return std::nullopt;
+}
+
+bool searchIndexed(Catalogue &catalogue)
+{
+    return std::all_of(categories().cbegin(), categories().cend(),
+                       [&](const Category &c) { return catalogue.hasSearchIndex(c); });
+}
+
+} // namespace partanex

@@ -1,0 +1,343 @@
+#include "searchstatements.h"
+
+namespace partanex::statements::search {
+
+namespace {
+
+bool isSQLite(Driver driver)
+{
+    return driver == Driver::SQLite;
+}
+
+// The name key as the engine computes it: what searchtext::nameKey() does,
+// with the engine's built-in functions only, so that any program writing the
+// table (another tool, the engine's own shell) keeps the index right. On
+// PostgreSQL, lower() under the "C" collation changes ASCII letters only, as
+// SQLite's does; that collation also makes the key compare byte by byte.
+QString keyOf(Driver driver, const QString &row = {})
+{
+    const QString name = row.isEmpty() ? NameColumn : row + QLatin1Char('.') + NameColumn;
+    const QString stripped = QStringLiteral("replace(replace(replace(replace(%1, ' ', ''), '-', ''), '.', ''), '/', '')")
+                                 .arg(name);
+    return isSQLite(driver) ? QStringLiteral("lower(%1)").arg(stripped)
+                            : QStringLiteral("lower(%1 COLLATE \"C\")").arg(stripped);
+}
+
+QString object(const Category &c, const char *suffix)
+{
+    return c.table + QStringLiteral("_hledani_") + QLatin1String(suffix);
+}
+
+const QString FoldFunction = QStringLiteral("partanex_hledani_fold");
+
+// The hit columns, qualified: a full-text table joined in has columns of
+// its own, and SQLite does not tell "popis" from "Popis".
+QString hitList(const Category &c)
+{
+    QStringList names;
+    for (const Column &col : hitColumns(c))
+        names.append(c.table + QLatin1Char('.') + col.name);
+    return names.join(QStringLiteral(", "));
+}
+
+QString selectHits(const Category &c)
+{
+    return QStringLiteral("SELECT %1 FROM %2").arg(hitList(c), c.table);
+}
+
+// On SQLite the full-text table leads and the table's rows are joined by
+// rowid, so that rows stream from the index and a LIMIT ends the read early
+// instead of first collecting every match.
+QString selectThrough(const Category &c, const QString &fts, const QString &what)
+{
+    return QStringLiteral("SELECT %1 FROM %2 JOIN %3 ON %3.rowid = %2.rowid").arg(what, fts, c.table);
+}
+
+QString limited(int limit)
+{
+    return limit < 0 ? QString() : QStringLiteral(" LIMIT %1").arg(limit);
+}
+
+// A literal text inside a LIKE pattern: its own % and _ are no wildcards.
+QString likeLiteral(const QString &text)
+{
+    QString escaped;
+    for (const QChar ch : text) {
+        if (ch == u'\\' || ch == u'%' || ch == u'_')
+            escaped.append(u'\\');
+        escaped.append(ch);
+    }
+    return escaped;
+}
+
+// An FTS5 string: whatever it holds is text to find, never query syntax.
+QString ftsString(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+struct Condition {
+    QString sql;
+    QVariantList values;
+
+    void add(const QString &part, const QVariantList &bound = {})
+    {
+        sql += sql.isEmpty() ? part : QStringLiteral(" AND ") + part;
+        values += bound;
+    }
+};
+
+void addPrefix(Condition &where, const Category &c, Driver driver, const searchtext::Query &q)
+{
+    const QString key = keyOf(driver, c.table);
+    where.add(QStringLiteral("%1 >= ? AND %1 < ?").arg(key), {q.key, searchtext::prefixEnd(q.key)});
+}
+
+void addNotPrefix(Condition &where, const Category &c, Driver driver, const searchtext::Query &q)
+{
+    const QString key = keyOf(driver, c.table);
+    where.add(QStringLiteral("NOT (%1 >= ? AND %1 < ?)").arg(key), {q.key, searchtext::prefixEnd(q.key)});
+}
+
+void addContains(Condition &where, const Category &c, Driver driver, const searchtext::Query &q)
+{
+    if (isSQLite(driver)) {
+        where.add(QStringLiteral("%1 MATCH ?").arg(object(c, "nazev")), {ftsString(q.key)});
+    } else {
+        where.add(QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(keyOf(driver, c.table)),
+                  {QLatin1Char('%') + likeLiteral(q.key) + QLatin1Char('%')});
+    }
+}
+
+void addNotContains(Condition &where, const Category &c, Driver driver, const searchtext::Query &q)
+{
+    where.add(QStringLiteral("%1(%2, ?) = 0").arg(isSQLite(driver) ? QStringLiteral("instr") : QStringLiteral("strpos"),
+                                                  keyOf(driver, c.table)),
+              {q.key});
+}
+
+void addDescription(Condition &where, const Category &c, Driver driver, const searchtext::Query &q)
+{
+    if (isSQLite(driver)) {
+        QStringList phrases;
+        for (const QStringList &phrase : q.phrases)
+            phrases.append(ftsString(phrase.join(u' ')) + u'*');
+        where.add(QStringLiteral("%1 MATCH ?").arg(object(c, "popis")), {phrases.join(QStringLiteral(" AND "))});
+        return;
+    }
+    // Tokens hold letters and digits only, so they need no escaping in a
+    // pattern: a token starts a word, the next one follows after non-word
+    // characters, and the last one may go on.
+    for (const QStringList &phrase : q.phrases) {
+        where.add(QStringLiteral("%1(%2.%3) ~ ?").arg(FoldFunction, c.table, DescriptionColumn),
+                  {QStringLiteral("(^|[^[:alnum:]])") + phrase.join(QStringLiteral("[^[:alnum:]]+"))});
+    }
+}
+
+// What the better ranks took already.
+void addBetterExcluded(Condition &where, const Category &c, Driver driver, const searchtext::Query &q,
+                       searchtext::Rank rank)
+{
+    if (rank > searchtext::Rank::Prefix && !q.key.isEmpty())
+        addNotPrefix(where, c, driver, q);
+    if (rank > searchtext::Rank::Contains && q.looksInside())
+        addNotContains(where, c, driver, q);
+}
+
+Statement statement(const QString &select, const Condition &where, const QString &tail = {})
+{
+    return {select + QStringLiteral(" WHERE ") + where.sql + tail, where.values};
+}
+
+QString countOf(const Category &c)
+{
+    return QStringLiteral("SELECT count(*) FROM ") + c.table;
+}
+
+Condition containsCondition(const Category &c, Driver driver, const searchtext::Query &q)
+{
+    Condition where;
+    addContains(where, c, driver, q);
+    addBetterExcluded(where, c, driver, q, searchtext::Rank::Contains);
+    return where;
+}
+
+Condition descriptionCondition(const Category &c, Driver driver, const searchtext::Query &q)
+{
+    Condition where;
+    addDescription(where, c, driver, q);
+    addBetterExcluded(where, c, driver, q, searchtext::Rank::Description);
+    return where;
+}
+
+// The select of a rank read through a full-text table on SQLite, through
+// the table itself on PostgreSQL.
+QString rankSelect(const Category &c, Driver driver, const char *fts, const QString &what)
+{
+    return isSQLite(driver) ? selectThrough(c, object(c, fts), what)
+                            : QStringLiteral("SELECT %1 FROM %2").arg(what, c.table);
+}
+
+} // namespace
+
+QList<Column> hitColumns(const Category &c)
+{
+    QList<Column> columns{c.columnsOf(ColumnKind::Name).first(), c.columnsOf(ColumnKind::Description).first()};
+    columns += c.columnsOf(ColumnKind::SubType);
+    columns += c.columnsOf(ColumnKind::Flag);
+    return columns;
+}
+
+QStringList createIndex(const Category &c, Driver driver)
+{
+    const QString keyIndex = QStringLiteral("CREATE INDEX %1 ON %2 ((%3))").arg(object(c, "klic"), c.table, keyOf(driver));
+    if (!isSQLite(driver)) {
+        return {QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"),
+                QStringLiteral("CREATE EXTENSION IF NOT EXISTS unaccent"),
+                // unaccent() is only stable (its dictionary could change);
+                // declared immutable here, as is usual, so that an index may
+                // use it. search_path is the one of the creating session, where
+                // the extension lives.
+                QStringLiteral("CREATE OR REPLACE FUNCTION %1(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
+                               "PARALLEL SAFE SET search_path FROM CURRENT "
+                               "AS $$ SELECT lower(unaccent('unaccent', $1)) $$")
+                    .arg(FoldFunction),
+                keyIndex,
+                QStringLiteral("CREATE INDEX %1 ON %2 USING gin ((%3) gin_trgm_ops)")
+                    .arg(object(c, "nazev"), c.table, keyOf(driver)),
+                QStringLiteral("CREATE INDEX %1 ON %2 USING gin ((%3(%4)) gin_trgm_ops)")
+                    .arg(object(c, "popis"), c.table, FoldFunction, DescriptionColumn)};
+    }
+    const QString names = object(c, "nazev");
+    const QString words = object(c, "popis");
+    auto add = [&](const QString &row) {
+        return QStringLiteral("INSERT INTO %1(rowid, klic) VALUES (%2.rowid, %3); "
+                              "INSERT INTO %4(rowid, popis) VALUES (%2.rowid, %2.%5);")
+            .arg(names, row, keyOf(driver, row), words, DescriptionColumn);
+    };
+    auto remove = [&](const QString &row) {
+        return QStringLiteral("INSERT INTO %1(%1, rowid, klic) VALUES ('delete', %2.rowid, %3); "
+                              "INSERT INTO %4(%4, rowid, popis) VALUES ('delete', %2.rowid, %2.%5);")
+            .arg(names, row, keyOf(driver, row), words, DescriptionColumn);
+    };
+    return {keyIndex,
+            // Contentless: the rows stay in the table, the index holds only
+            // what finds them, by the row's rowid.
+            QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(klic, content='', tokenize='trigram')").arg(names),
+            QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(popis, content='', "
+                           "tokenize='unicode61 remove_diacritics 2')")
+                .arg(words),
+            QStringLiteral("INSERT INTO %1(rowid, klic) SELECT rowid, %2 FROM %3").arg(names, keyOf(driver), c.table),
+            QStringLiteral("INSERT INTO %1(rowid, popis) SELECT rowid, %2 FROM %3").arg(words, DescriptionColumn, c.table),
+            QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END")
+                .arg(object(c, "vlozeni"), c.table, add(QStringLiteral("new"))),
+            QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END")
+                .arg(object(c, "smazani"), c.table, remove(QStringLiteral("old"))),
+            QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2, %3 ON %4 BEGIN %5 %6 END")
+                .arg(object(c, "zmena"), NameColumn, DescriptionColumn, c.table, remove(QStringLiteral("old")),
+                     add(QStringLiteral("new")))};
+}
+
+QStringList dropIndex(const Category &c, Driver driver)
+{
+    if (!isSQLite(driver)) {
+        return {QStringLiteral("DROP INDEX IF EXISTS %1").arg(object(c, "klic")),
+                QStringLiteral("DROP INDEX IF EXISTS %1").arg(object(c, "nazev")),
+                QStringLiteral("DROP INDEX IF EXISTS %1").arg(object(c, "popis"))};
+    }
+    return {QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(object(c, "vlozeni")),
+            QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(object(c, "smazani")),
+            QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(object(c, "zmena")),
+            QStringLiteral("DROP TABLE IF EXISTS %1").arg(object(c, "nazev")),
+            QStringLiteral("DROP TABLE IF EXISTS %1").arg(object(c, "popis")),
+            QStringLiteral("DROP INDEX IF EXISTS %1").arg(object(c, "klic"))};
+}
+
+Statement indexObjects(const Category &c, Driver driver)
+{
+    if (!isSQLite(driver)) {
+        // Unquoted names are folded to lower case by the server.
+        return {QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() "
+                               "AND indexname IN (?, ?, ?)"),
+                {object(c, "klic").toLower(), object(c, "nazev").toLower(), object(c, "popis").toLower()}};
+    }
+    return {QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN (?, ?, ?, ?, ?, ?)"),
+            {object(c, "klic"), object(c, "nazev"), object(c, "popis"), object(c, "vlozeni"), object(c, "smazani"),
+             object(c, "zmena")}};
+}
+
+int indexObjectCount(Driver driver)
+{
+    return isSQLite(driver) ? 6 : 3;
+}
+
+Statement indexRights(const Category &c)
+{
+    return {QStringLiteral(
+                "SELECT (SELECT count(*) FROM pg_extension WHERE extname IN ('pg_trgm', 'unaccent')), "
+                "(SELECT count(*) FROM pg_available_extensions WHERE name IN ('pg_trgm', 'unaccent')), "
+                "(SELECT rolsuper FROM pg_roles WHERE rolname = current_user), "
+                "has_database_privilege(current_database(), 'CREATE'), "
+                "coalesce(has_schema_privilege(current_schema(), 'CREATE'), false), "
+                "coalesce((SELECT pg_has_role(relowner, 'USAGE') FROM pg_class "
+                "WHERE oid = to_regclass(?)), false)"),
+            {c.table.toLower()}};
+}
+
+Statement prefixHits(const Category &c, Driver driver, const searchtext::Query &q, int limit)
+{
+    Condition where;
+    addPrefix(where, c, driver, q);
+    return statement(selectHits(c), where,
+                     QStringLiteral(" ORDER BY %1").arg(keyOf(driver, c.table)) + limited(limit));
+}
+
+Statement containsHits(const Category &c, Driver driver, const searchtext::Query &q, int limit)
+{
+    return statement(rankSelect(c, driver, "nazev", hitList(c)), containsCondition(c, driver, q), limited(limit));
+}
+
+Statement descriptionHits(const Category &c, Driver driver, const searchtext::Query &q, int limit)
+{
+    return statement(rankSelect(c, driver, "popis", hitList(c)), descriptionCondition(c, driver, q),
+                     limited(limit));
+}
+
+Statement prefixCount(const Category &c, Driver driver, const searchtext::Query &q)
+{
+    Condition where;
+    addPrefix(where, c, driver, q);
+    return statement(countOf(c), where);
+}
+
+Statement containsCount(const Category &c, Driver driver, const searchtext::Query &q)
+{
+    return statement(rankSelect(c, driver, "nazev", QStringLiteral("count(*)")), containsCondition(c, driver, q));
+}
+
+Statement descriptionCount(const Category &c, Driver driver, const searchtext::Query &q)
+{
+    return statement(rankSelect(c, driver, "popis", QStringLiteral("count(*)")), descriptionCondition(c, driver, q));
+}
+
+Statement keyHits(const Category &c, Driver driver, const QStringList &keys)
+{
+    QStringList marks;
+    QVariantList values;
+    for (const QString &k : keys) {
+        marks.append(QStringLiteral("?"));
+        values.append(k);
+    }
+    return {selectHits(c)
+                + QStringLiteral(" WHERE %1 IN (%2)").arg(keyOf(driver, c.table), marks.join(QStringLiteral(", "))),
+            values};
+}
+
+Statement allHits(const Category &c)
+{
+    return {selectHits(c), {}};
+}
+
+} // namespace partanex::statements::search

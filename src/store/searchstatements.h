@@ -1,0 +1,59 @@
+#pragma once
+
+#include "aliases.h"
+#include "category.h"
+#include "searchtext.h"
+#include "statements.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace partanex::statements::search {
+
+using Driver = DatabaseTarget::Driver;
+
+// What the search index of a category is made of, and the statements that
+// read through it. Object names derive from the descriptor's table name.
+//
+// SQLite: an index on the name key, an FTS5 trigram table of the keys (names
+// containing the query), an FTS5 unicode61 table of the descriptions with
+// accents removed (words), and triggers that keep both tables in step with
+// every write to the table, whoever makes it. PostgreSQL keeps its indexes
+// itself: one on the key, GIN trigram indexes (pg_trgm) on the key and on the
+// description without accents (unaccent).
+
+// The columns every hit is read with: the name, the description, then the
+// sub-type column or the flag columns, in descriptor order.
+QList<Column> hitColumns(const Category &c);
+
+// Definitions that make the index and fill it from the rows already there,
+// in order; each is one statement.
+QStringList createIndex(const Category &c, Driver driver);
+// Definitions that remove whatever of the index is there.
+QStringList dropIndex(const Category &c, Driver driver);
+// Counts the index's objects: the index is whole when the count equals
+// indexObjectCount().
+Statement indexObjects(const Category &c, Driver driver);
+int indexObjectCount(Driver driver);
+// PostgreSQL only: one row telling whether this role may make the index
+// here: the extensions installed (0..2), the extensions available (0..2),
+// superuser, CREATE on the database, CREATE on the current schema, owner of
+// the table.
+Statement indexRights(const Category &c);
+
+// The hits of each rank, by the index, excluding the better ranks; `limit`
+// rows at most, -1 for all. Their counts select one number.
+Statement prefixHits(const Category &c, Driver driver, const searchtext::Query &q, int limit);
+Statement containsHits(const Category &c, Driver driver, const searchtext::Query &q, int limit);
+Statement descriptionHits(const Category &c, Driver driver, const searchtext::Query &q, int limit);
+Statement prefixCount(const Category &c, Driver driver, const searchtext::Query &q);
+Statement containsCount(const Category &c, Driver driver, const searchtext::Query &q);
+Statement descriptionCount(const Category &c, Driver driver, const searchtext::Query &q);
+// Rows whose key is one of `keys` (near misses, or one exact key), by the
+// key's index; the ranks are sorted out by the caller.
+Statement keyHits(const Category &c, Driver driver, const QStringList &keys);
+// Every row, for a search without the index.
+Statement allHits(const Category &c);
+
+} // namespace partanex::statements::search

@@ -1,0 +1,306 @@
+// The catalogue's search as the store runs it: the ranked results of a
+// query, through the index and by the plain scan alike, over all five tables;
+// the index kept by whoever writes; the similar-name lookup; the tool's
+// create, upgrade and search.
+
+#include "catalogue.h"
+#include "cataloguetoolrun.h"
+#include "partsearch.h"
+#include "schema.h"
+#include "searchtext.h"
+#include "testcatalogue.h"
+
+#include <QtTest>
+
+using namespace partanex;
+using partanex::test::TestCatalogue;
+
+namespace {
+
+const Category &BT = category("BT");
+const Category &UT = category("UT");
+const Category &OA = category("OA");
+const Category &CFOA = category("CFOA");
+const Category &TA = category("TA");
+
+// A few parts of each kind, with the names and words the cases look for.
+void addFixture(TestCatalogue &db)
+{
+    db.addPart(BT, "BC547", {"NPN"}, {}, "Univerzální tranzistor v pouzdře TO-92");
+    db.addPart(BT, "bc547", {"NPN"}, {}, "Malé písmeno v názvu");
+    db.addPart(BT, "BC547B", {"NPN"}, {}, "Skupina B");
+    db.addPart(BT, "BC557", {"PNP"}, {}, "Doplněk k BC547");
+    db.addPart(BT, "2N3055", {"NPN"}, {}, "Výkonový tranzistor v pouzdře TO-3");
+    db.addPart(BT, "BD139", {"NPN"}, {}, "VÝKONOVÝ bipolární tranzistor\nDruhý řádek");
+    db.addPart(UT, "2N7000", {"N-MOSFET"}, {}, "Spínací tranzistor MOSFET v pouzdře TO-92");
+    db.addPart(OA, "LM358", {"Low_power", "Sym", "Nesym"}, {}, "Dvojitý operační zesilovač");
+    db.addPart(OA, "TL071", {"Low_noise", "Sym"}, {}, "Nízkošumový zesilovač TL071 se vstupy JFET");
+    db.addPart(OA, "TL072", {"Low_noise", "Sym"}, {}, "Dvojitá verze");
+    db.addPart(OA, "NE5532", {"Low_noise", "Sym"}, {}, "Náhrada za TL071, nízkošumový zesilovač");
+    db.addPart(CFOA, "AD844", {"Sym"}, {}, "Proudový zesilovač");
+    db.addPart(TA, "CA3080", {"Sym"}, {}, "Transadmitanční zesilovač");
+    // Text that SQL and LIKE would read as their own.
+    db.addPart(TA, "AB%CD", {"Sym"}, {}, "100% odpor");
+    db.addPart(TA, "AB_CD", {"Sym"}, {}, "podtržítko");
+    db.addPart(TA, "ABxCD", {"Sym"}, {}, "písmeno");
+    db.addPart(TA, "O'NEIL1", {"Sym"}, {}, "' OR '1'='1");
+    db.addPart(TA, "A\"B12", {"Sym"}, {}, "uvozovka \" uvnitř");
+}
+
+// "BT BC547 1": category, name, rule (1 prefix, 2 contains, 3 description, 4 near miss).
+QStringList described(const QList<SearchHit> &hits)
+{
+    QStringList lines;
+    for (const SearchHit &h : hits)
+        lines.append(QStringLiteral("%1 %2 %3").arg(h.categoryCode, h.name).arg(int(h.rank) + 1));
+    return lines;
+}
+
+void indexEverything(Catalogue &catalogue)
+{
+    for (const Category &c : categories())
+        catalogue.createSearchIndex(c);
+}
+
+} // namespace
+
+class TestSearch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void rankedResults_data();
+    void rankedResults();
+    void atMostTwoHundredShown_data();
+    void atMostTwoHundredShown();
+    void writesFromOutsideAreFound();
+    void similarPart_data();
+    void similarPart();
+    void toolMakesTheIndexAndSearches();
+
+private:
+    // The fixture twice, read by every query of the table: without the
+    // index, and with it.
+    std::unique_ptr<TestCatalogue> m_plain;
+    std::unique_ptr<TestCatalogue> m_indexed;
+};
+
+void TestSearch::initTestCase()
+{
+    m_plain = std::make_unique<TestCatalogue>();
+    addFixture(*m_plain);
+    m_indexed = std::make_unique<TestCatalogue>();
+    {
+        // Made before the rows, so that the rows reach it as any program's
+        // writes do.
+        Catalogue maker(m_indexed->config());
+        indexEverything(maker);
+    }
+    addFixture(*m_indexed);
+}
+
+void TestSearch::cleanupTestCase()
+{
+    m_plain.reset();
+    m_indexed.reset();
+}
+
+void TestSearch::rankedResults_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("expected");
+    // BC557's description names BC547 as one word: a match of the whole
+    // word, otherwise a near miss of its own name.
+    const QStringList bc547{"BT BC547 1", "BT bc547 1", "BT BC547B 1", "BT BC557 4"};
+    QTest::newRow("part number") << "bc547" << QStringList{"BT BC547 1", "BT bc547 1", "BT BC547B 1", "BT BC557 3"};
+    QTest::newRow("spaces") << "BC 547" << bc547;
+    QTest::newRow("dashes") << "bc-547" << bc547;
+    QTest::newRow("dots, slashes, case") << " B.c/547 " << bc547;
+    QTest::newRow("prefix, not the other 2N") << "2n30" << QStringList{"BT 2N3055 1"};
+    QTest::newRow("inside the name") << "547" << QStringList{"BT BC547 2", "BT bc547 2", "BT BC547B 2"};
+    QTest::newRow("word without accents") << "vykonovy" << QStringList{"BT 2N3055 3", "BT BD139 3"};
+    QTest::newRow("word in capitals with accents") << "VÝKONOVÝ" << QStringList{"BT 2N3055 3", "BT BD139 3"};
+    QTest::newRow("every word, any order") << "bipolarni vykon" << QStringList{"BT BD139 3"};
+    QTest::newRow("beginning of a word") << "nízkošum" << QStringList{"OA NE5532 3", "OA TL071 3"};
+    QTest::newRow("over the five tables")
+        << "zesilovac" << QStringList{"CFOA AD844 3", "TA CA3080 3", "OA LM358 3", "OA NE5532 3", "OA TL071 3"};
+    QTest::newRow("words joined by a dash") << "to-92" << QStringList{"UT 2N7000 3", "BT BC547 3"};
+    QTest::newRow("extra character") << "LM3588" << QStringList{"OA LM358 4"};
+    QTest::newRow("extra character, TL") << "TL0711" << QStringList{"OA TL071 4"};
+    QTest::newRow("wrong character") << "bc548" << QStringList{"BT BC547 4", "BT bc547 4"};
+    QTest::newRow("missing character") << "bc57b" << QStringList{"BT BC547B 4"};
+    QTest::newRow("no typo below five") << "lm35" << QStringList{"OA LM358 1"};
+    QTest::newRow("each name once, best rank first")
+        << "tl071" << QStringList{"OA TL071 1", "OA NE5532 3", "OA TL072 4"};
+    QTest::newRow("nothing") << "xyz123" << QStringList{};
+    QTest::newRow("only signs") << "-./" << QStringList{};
+    QTest::newRow("percent alone") << "%" << QStringList{};
+    QTest::newRow("underscore alone") << "_" << QStringList{};
+    QTest::newRow("percent literally") << "b%c" << QStringList{"TA AB%CD 2"};
+    QTest::newRow("underscore literally") << "b_c" << QStringList{"TA AB_CD 2"};
+    QTest::newRow("apostrophe") << "o'n" << QStringList{"TA O'NEIL1 1"};
+    QTest::newRow("SQL as text") << "' OR '1'='1" << QStringList{"TA O'NEIL1 3"};
+    QTest::newRow("double quote") << "a\"b" << QStringList{"TA A\"B12 1"};
+    QTest::newRow("lone double quote") << "\"" << QStringList{};
+    QTest::newRow("full-text syntax") << "zesilovac NEAR(x" << QStringList{};
+}
+
+// The same answers through the index and by the scan of a catalogue without it.
+void TestSearch::rankedResults()
+{
+    QFETCH(QString, query);
+    QFETCH(QStringList, expected);
+    for (TestCatalogue *db : {m_indexed.get(), m_plain.get()}) {
+        Catalogue catalogue(db->config());
+        const SearchResults results = findParts(catalogue, searchtext::Query(query));
+        // A query of nothing to look for reads no table at all.
+        const bool scanned = db == m_plain.get() && !searchtext::Query(query).isEmpty();
+        QCOMPARE(results.scannedTables.size(), scanned ? 5 : 0);
+        QCOMPARE(described(results.hits), expected);
+        QCOMPARE(results.total, std::optional<qsizetype>(expected.size()));
+        QCOMPARE(countParts(catalogue, searchtext::Query(query)), expected.size());
+    }
+}
+
+void TestSearch::atMostTwoHundredShown_data()
+{
+    QTest::addColumn<bool>("indexed");
+    QTest::newRow("index") << true;
+    QTest::newRow("scan") << false;
+}
+
+// 230 matches in one table and 20 in another: the 200 best by key are shown,
+// and the count says how many more there are.
+void TestSearch::atMostTwoHundredShown()
+{
+    QFETCH(bool, indexed);
+    TestCatalogue db;
+    Catalogue catalogue(db.config());
+    if (indexed)
+        indexEverything(catalogue);
+    db.exec("BEGIN");
+    for (int i = 0; i < 250; ++i)
+        db.addPart(i < 230 ? BT : UT, QString("CAP%1").arg(i, 3, 10, QChar('0')), {i < 230 ? "NPN" : "N-FET"});
+    db.exec("COMMIT");
+
+    const SearchResults results = findParts(catalogue, searchtext::Query("cap"));
+    QCOMPARE(results.hits.size(), ShownHits);
+    QCOMPARE(results.hits.first().name, "CAP000");
+    QCOMPARE(results.hits.last().name, "CAP199");
+    // Through the index a rank that fills its share is counted apart.
+    QCOMPARE(results.total.has_value(), !indexed);
+    QCOMPARE(countParts(catalogue, searchtext::Query("cap")), 250);
+}
+
+// Another program writes the table while the catalogue is open: inserts,
+// renames, new descriptions and deletions are found (or no longer found) by
+// the next search. A table that program made anew, without the index, is
+// scanned instead of being searched through an index that no longer fits.
+void TestSearch::writesFromOutsideAreFound()
+{
+    TestCatalogue db;
+    Catalogue catalogue(db.config());
+    indexEverything(catalogue);
+    addFixture(db);
+    auto names = [&](const QString &q) { return described(findParts(catalogue, searchtext::Query(q)).hits); };
+    QCOMPARE(names("bd139"), QStringList{"BT BD139 1"});
+
+    db.addPart(BT, "BD140", {"PNP"}, {}, "Komplementární výkonový");
+    db.exec("UPDATE Bipolarni_tranzistory SET Nazev_soucastky = 'KD503', Popis = 'Přejmenovaný' "
+            "WHERE Nazev_soucastky = 'BD139'");
+    db.exec("UPDATE Operacni_zesilovace SET Popis = 'Zcela nový text' WHERE Nazev_soucastky = 'LM358'");
+    db.exec("DELETE FROM Bipolarni_tranzistory WHERE Nazev_soucastky = '2N3055'");
+
+    QCOMPARE(names("bd1"), QStringList{"BT BD140 1"});
+    QCOMPARE(names("kd503"), QStringList{"BT KD503 1"});
+    QCOMPARE(names("prejmenovany"), QStringList{"BT KD503 3"});
+    QCOMPARE(names("vykonovy"), QStringList{"BT BD140 3"});
+    QCOMPARE(names("zcela novy"), QStringList{"OA LM358 3"});
+    QCOMPARE(names("dvojity"), QStringList{});
+    QCOMPARE(names("2n3055"), QStringList{});
+
+    db.dropTable(BT);
+    db.exec(schema::createTable(BT, catalogue.driver(BT)));
+    db.addPart(BT, "BF245", {"NPN"}, {}, "Po novém vytvoření");
+    QVERIFY(!catalogue.hasSearchIndex(BT));
+    const SearchResults results = findParts(catalogue, searchtext::Query("bf245"));
+    QCOMPARE(described(results.hits), QStringList{"BT BF245 1"});
+    QCOMPARE(results.scannedTables, QStringList{BT.table});
+}
+
+void TestSearch::similarPart_data()
+{
+    QTest::addColumn<bool>("indexed");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("found");  // "CODE name", or empty
+    for (const bool indexed : {true, false}) {
+        const char *path = indexed ? "index" : "scan";
+        auto row = [&](const char *name) -> QTestData & { return QTest::addRow("%s: %s", path, name) << indexed; };
+        row("same key") << "bc 547-b" << "BT BC547B";
+        row("same key in another table") << "2n-7000" << "UT 2N7000";
+        row("one typo") << "NE5533" << "OA NE5532";
+        row("same key beats a typo") << "TL072" << "OA TL072";
+        row("short names want the same key") << "BC54" << "";
+        row("nothing alike") << "XYZ999" << "";
+        row("signs only") << " - " << "";
+    }
+}
+
+void TestSearch::similarPart()
+{
+    QFETCH(bool, indexed);
+    QFETCH(QString, typed);
+    QFETCH(QString, found);
+    TestCatalogue db;
+    Catalogue catalogue(db.config());
+    if (indexed)
+        indexEverything(catalogue);
+    addFixture(db);
+    const std::optional<SimilarPart> similar = partanex::similarPart(catalogue, typed);
+    QCOMPARE(similar ? similar->categoryCode + ' ' + similar->name : QString(), found);
+}
+
+// create makes the index with the tables, upgrade adds it to a catalogue
+// made without it (once), and search prints what the program lists.
+void TestSearch::toolMakesTheIndexAndSearches()
+{
+    {
+        TestCatalogue fresh(false);
+        const test::ToolOutput created = test::runCatalogueTool({"create", "--demo"}, fresh);
+        QCOMPARE(created.code, 0);
+        Catalogue catalogue(fresh.config());
+        QVERIFY(searchIndexed(catalogue));
+    }
+
+    TestCatalogue db;
+    addFixture(db);
+    const test::ToolOutput scanned = test::runCatalogueTool({"search", "bc547"}, db);
+    QCOMPARE(scanned.code, 0);
+    QCOMPARE(scanned.out, "BT\tBC547\tnázev začíná hledaným textem\n"
+                          "BT\tbc547\tnázev začíná hledaným textem\n"
+                          "BT\tBC547B\tnázev začíná hledaným textem\n"
+                          "BT\tBC557\tslova v popisu\n");
+    QVERIFY2(scanned.err.contains("partanex-catalogue upgrade"), qPrintable(scanned.err));
+
+    const test::ToolOutput upgraded = test::runCatalogueTool({"upgrade"}, db);
+    QCOMPARE(upgraded.code, 0);
+    QVERIFY2(upgraded.out.contains("doplněno: vyhledávací index"), qPrintable(upgraded.out));
+    const test::ToolOutput again = test::runCatalogueTool({"upgrade"}, db);
+    QVERIFY2(again.out.contains("Katalog už byl aktuální."), qPrintable(again.out));
+
+    const test::ToolOutput indexed = test::runCatalogueTool({"search", "tl071"}, db);
+    QCOMPARE(indexed.code, 0);
+    QCOMPARE(indexed.out, "OA\tTL071\tnázev začíná hledaným textem\n"
+                          "OA\tNE5532\tslova v popisu\n"
+                          "OA\tTL072\tnázev s jedním překlepem\n");
+    QCOMPARE(indexed.err, "");
+
+    const test::ToolOutput none = test::runCatalogueTool({"search", "%"}, db);
+    QCOMPARE(none.code, 0);
+    QCOMPARE(none.out, "");
+    QCOMPARE(none.err, "Nic nenalezeno.\n");
+}
+
+QTEST_GUILESS_MAIN(TestSearch)
+#include "tst_search.moc"
