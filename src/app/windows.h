@@ -12,8 +12,10 @@ namespace partanex {
 class AddDialog;
 class Catalogue;
 class ChangeDialog;
+class ChangeWatcher;
 class ComparisonWindow;
 class ComponentDialog;
+class HistoryWindow;
 class MainWindow;
 class TableWindow;
 class PlotWindow;
@@ -30,6 +32,10 @@ struct Windows {
     // After the eleven: each tab's parameter table, hidden until asked for.
     QList<TableWindow *> tableWindows;     // owned here, deleted before the tabs they follow
     QList<PlotWindow *> plotWindows;     // frmGrafBT ..., one per tab, made hidden
+    QList<HistoryWindow *> historyWindows;  // frmHistorieBT ..., one per tab, made hidden
+    // Tells each tab when another desk changed its table; others may listen
+    // to it too (changedElsewhere).
+    ChangeWatcher *watcher = nullptr;
 
     // Throws when a table cannot be opened or a window cannot be made; an
     // error inside FormCreate is shown and does not stop start-up.

@@ -10,9 +10,29 @@
 
 namespace partanex::cataloguetool {
 
+namespace {
+
+// The change history: one table per database, beside the tables whose
+// changes it records.
+CatalogueAddition changeHistory()
+{
+    return {.title = QStringLiteral("historie změn"),
+            .present = [](Catalogue &catalogue, const QList<const Category *> &categories) {
+                return catalogue.historyTableExists(*categories.first());
+            },
+            .add = [](Catalogue &catalogue, const QList<const Category *> &categories) {
+                catalogue.createHistory(*categories.first());
+            },
+            .clear = [](Catalogue &catalogue, const QList<const Category *> &categories) {
+                catalogue.dropHistory(*categories.first());
+            }};
+}
+
+} // namespace
+
 const QList<CatalogueAddition> &catalogueAdditions()
 {
-    static const QList<CatalogueAddition> all{};
+    static const QList<CatalogueAddition> all{changeHistory()};
     return all;
 }
 
@@ -20,6 +40,14 @@ void addEverything(Catalogue &catalogue, const QList<const Category *> &categori
 {
     for (const CatalogueAddition &a : catalogueAdditions())
         a.add(catalogue, categories);
+}
+
+void clearEverything(Catalogue &catalogue, const QList<const Category *> &categories)
+{
+    for (const CatalogueAddition &a : catalogueAdditions()) {
+        if (a.clear)
+            a.clear(catalogue, categories);
+    }
 }
 
 namespace {

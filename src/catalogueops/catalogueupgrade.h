@@ -27,6 +27,9 @@ struct CatalogueAddition {
     std::function<bool(Catalogue &, const QList<const Category *> &categories)> present;
     // Adds it; runs inside that database's transaction.
     std::function<void(Catalogue &, const QList<const Category *> &categories)> add;
+    // Removes it where it is, before `create --replace` makes the tables
+    // again (optional): what it held belongs to the tables being replaced.
+    std::function<void(Catalogue &, const QList<const Category *> &categories)> clear = {};
 };
 
 // Every addition, in the order they are made.
@@ -45,5 +48,8 @@ UpgradeReport upgradeCatalogue(const AliasConfig &config);
 // The same for a catalogue being created, inside the transaction that
 // creates its tables: used by createCatalogue().
 void addEverything(Catalogue &catalogue, const QList<const Category *> &categories);
+// What every addition that can be cleared holds, before its tables are
+// replaced: used by createCatalogue() with `replace`.
+void clearEverything(Catalogue &catalogue, const QList<const Category *> &categories);
 
 } // namespace partanex::cataloguetool

@@ -20,7 +20,10 @@ namespace partanex {
 
 Catalogue::Catalogue(AliasConfig config)
     : m_config(std::move(config)),
-      m_prefix(QStringLiteral("partanex-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('-'))
+      m_prefix(QStringLiteral("partanex-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('-')),
+      m_session(QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      m_user(history::osUser()),
+      m_host(history::hostName())
 {
 }
 
@@ -104,8 +107,10 @@ QSqlDatabase Catalogue::database(const Category &c)
     }
     // The engines' marks of other connections' commits belong to a
     // connection: a new one (a reconnect after a lost server included)
-    // starts without kept counts.
+    // starts without kept counts. Whether the history is there is asked
+    // again as well: the catalogue may have been upgraded meanwhile.
     m_counts.remove(key);
+    m_history.remove(key);
     if (!db.open())
         fail(c, QStringLiteral("Nelze se připojit k databázi %1: %2").arg(target.describe(), db.lastError().text()));
     return db;
@@ -356,6 +361,8 @@ void Catalogue::dropTable(const Category &c)
 qsizetype Catalogue::insertRows(const Category &c, qsizetype count, const RowSource &row,
                                 const InsertProgress &progress)
 {
+    if (hasHistory(c))
+        return insertRecordedRows(c, count, row, progress);
     changing();
     QSqlQuery q(database(c));
     if (!q.prepare(statements::insert(c, {}).sql))
@@ -372,27 +379,47 @@ qsizetype Catalogue::insertRows(const Category &c, qsizetype count, const RowSou
     return count;
 }
 
-Catalogue::Transaction::Transaction(Catalogue &catalogue, const Category &c) : m_catalogue(catalogue), m_category(c)
+Catalogue::Transaction::Transaction(Catalogue &catalogue, const Category &c)
+    : Transaction(catalogue, c, Lock::Deferred)
+{
+}
+
+Catalogue::Transaction::Transaction(Catalogue &catalogue, const Category &c, Lock lock)
+    : m_catalogue(catalogue), m_category(c)
 {
     QSqlDatabase db = m_catalogue.database(c);
-    if (!db.transaction())
+    if (lock == Lock::Write && m_catalogue.m_config.target(c.alias()).driver == DatabaseTarget::Driver::SQLite) {
+        QSqlQuery begin(db);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            m_catalogue.failStatement(c, begin.lastError());
+    } else if (!db.transaction()) {
         m_catalogue.failStatement(c, db.lastError());
+    }
     m_connection = db.connectionName();
     m_open = true;
+    ++m_catalogue.m_transactions[m_connection];
 }
 
 Catalogue::Transaction::~Transaction()
 {
     if (m_open) {
+        close();
         m_catalogue.changing();
         QSqlDatabase::database(m_connection, false).rollback();
     }
 }
 
+void Catalogue::Transaction::close()
+{
+    m_open = false;
+    if (--m_catalogue.m_transactions[m_connection] <= 0)
+        m_catalogue.m_transactions.remove(m_connection);
+}
+
 void Catalogue::Transaction::commit()
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    m_open = false;
+    close();
     m_catalogue.changing();
     if (!db.commit()) {
         const QSqlError error = db.lastError();
@@ -404,7 +431,7 @@ void Catalogue::Transaction::commit()
 void Catalogue::Transaction::rollback()
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    m_open = false;
+    close();
     m_catalogue.changing();
     if (!db.rollback())
         m_catalogue.failStatement(m_category, db.lastError());

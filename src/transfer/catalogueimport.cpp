@@ -120,6 +120,10 @@ ImportOutcome CatalogueImport::run(QList<IncomingTable> tables)
         outcome.stopped = true;
         return outcome;
     }
+    // The whole import is one batch of the change history, whichever tables
+    // it writes: one id undoes all of it.
+    const Catalogue::Batch batch(m_catalogue);
+    outcome.batch = batch.id();
     try {
         for (int i = 0; i < tables.size(); ++i)
             outcome.summaries[i].written = write(tables[i]);

@@ -4,6 +4,7 @@
 #include "createcommand.h"
 #include "documentscommand.h"
 #include "fillcommand.h"
+#include "historycommands.h"
 #include "toolerror.h"
 #include "transfercommands.h"
 #include "upgradecommand.h"
@@ -22,6 +23,8 @@ const QList<Command> &commands()
         exportCsvCommand(),
         importCsvCommand(),
         fillCommand(),
+        historyCommand(),
+        revertBatchCommand(),
     };
     return all;
 }
