@@ -271,6 +271,8 @@ void TestHistory::failedRecordUndoesTheChange_data()
     QTest::newRow("delete") << Action([](Catalogue &c) { c.removePart(bt(), "P1"); });
     QTest::newRow("rename") << Action([](Catalogue &c) { c.renamePart(bt(), "P1", "P7"); });
     QTest::newRow("restore") << Action([](Catalogue &c) { c.restore(bt(), awkward("P1"), changed(awkward("P1"), 9)); });
+    // P1's add is this desk's newest change; a failed undo keeps it to undo later.
+    QTest::newRow("undo") << Action([](Catalogue &c) { c.undo(bt()); });
     QTest::newRow("import of two tables") << Action([](Catalogue &c) {
         const Catalogue::Batch batch(c);
         c.insertRows(category("UT"), 1, [](qsizetype) {

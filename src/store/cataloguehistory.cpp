@@ -68,6 +68,24 @@ QString byWhom(const std::optional<HistoryRecord> &latest)
     return latest ? latest->byWhom() : QStringLiteral("jiný program, bez záznamu v historii");
 }
 
+QString undoRefusal(const Category &c, const PartRow &part, const Catalogue::WriteOutcome &o)
+{
+    const QString name = partName(c, part);
+    const QString whom = byWhom(o.latest);
+    switch (o.status) {
+    case Catalogue::WriteOutcome::Status::Missing:
+        return QStringLiteral("Změnu součástky „%1“ nelze vrátit: součástku mezitím smazal %2. Nic nebylo zapsáno.")
+            .arg(name, whom);
+    case Catalogue::WriteOutcome::Status::NameTaken:
+        return QStringLiteral("Změnu součástky „%1“ nelze vrátit: název „%2“ mezitím dostala jiná součástka (%3). "
+                              "Nic nebylo zapsáno.")
+            .arg(name, partName(c, o.row.value_or(PartRow{})), whom);
+    default:
+        return QStringLiteral("Změnu součástky „%1“ nelze vrátit: součástku od té doby změnil %2. Nic nebylo zapsáno.")
+            .arg(name, whom);
+    }
+}
+
 } // namespace
 
 Catalogue::Batch::Batch(Catalogue &catalogue) : m_catalogue(catalogue), m_outer(catalogue.m_batch)
@@ -539,39 +557,27 @@ Catalogue::UndoOutcome Catalogue::undo(const Category &c)
     outcome.nameBefore = firstAfter ? partName(c, *firstAfter) : QString();
     outcome.nameAfter = firstBefore ? partName(c, *firstBefore) : QString();
 
-    changing();
-    Transaction transaction(*this, c, Transaction::Lock::Write);
-    const hs::Stamp stamp = stampFor(HistoryOperation::Undo);
-    UndoEntry inverse{HistoryOperation::Undo, {}};
-    for (auto it = entry.changes.crbegin(); it != entry.changes.crend(); ++it) {
-        const auto &[before, after] = *it;
-        const WriteOutcome o = replace(c, after, before, stamp, inverse);
-        if (o.status == WriteOutcome::Status::Done)
-            continue;
-        const QString name = partName(c, after ? *after : *before);
-        const QString whom = byWhom(o.latest);
-        outcome.status = UndoOutcome::Status::Refused;
-        switch (o.status) {
-        case WriteOutcome::Status::Missing:
-            outcome.message = QStringLiteral("Změnu součástky „%1“ nelze vrátit: součástku mezitím smazal %2. "
-                                             "Nic nebylo zapsáno.")
-                                  .arg(name, whom);
-            break;
-        case WriteOutcome::Status::NameTaken:
-            outcome.message = QStringLiteral("Změnu součástky „%1“ nelze vrátit: název „%2“ mezitím dostala jiná "
-                                             "součástka (%3). Nic nebylo zapsáno.")
-                                  .arg(name, partName(c, o.row.value_or(PartRow{})), whom);
-            break;
-        default:
-            outcome.message = QStringLiteral("Změnu součástky „%1“ nelze vrátit: součástku od té doby změnil %2. "
-                                             "Nic nebylo zapsáno.")
-                                  .arg(name, whom);
-            break;
+    try {
+        changing();
+        Transaction transaction(*this, c, Transaction::Lock::Write);
+        const hs::Stamp stamp = stampFor(HistoryOperation::Undo);
+        UndoEntry inverse{HistoryOperation::Undo, {}};
+        for (auto it = entry.changes.crbegin(); it != entry.changes.crend(); ++it) {
+            const auto &[before, after] = *it;
+            const WriteOutcome o = replace(c, after, before, stamp, inverse);
+            if (o.status == WriteOutcome::Status::Done)
+                continue;
+            outcome.status = UndoOutcome::Status::Refused;
+            outcome.message = undoRefusal(c, after ? *after : *before, o);
+            return outcome;
         }
-        return outcome;
+        announce(c, inverse.changes.size());
+        transaction.commit();
+    } catch (...) {
+        // The engine failed, nobody refused: the change can be undone later.
+        stack.append(entry);
+        throw;
     }
-    announce(c, inverse.changes.size());
-    transaction.commit();
     outcome.status = UndoOutcome::Status::Done;
     return outcome;
 }
