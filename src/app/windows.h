@@ -22,8 +22,9 @@ class PlotWindow;
 
 // The windows of the program, created in their fixed order: Form1 (which
 // opens the five tables and fills the five lists), the five add dialogs, the
-// five change dialogs, then the comparison, each tab's table and each tab's
-// plot. All but Form1 start hidden.
+// five change dialogs, then the comparison, each tab's table, each tab's
+// plot and each tab's change history, and the watcher of other desks'
+// changes. All but Form1 start hidden.
 struct Windows {
     std::unique_ptr<MainWindow> form1;
     QList<AddDialog *> addDialogs;       // owned here, deleted before form1

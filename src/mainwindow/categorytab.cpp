@@ -248,6 +248,11 @@ QWidget *CategoryTab::buildButtons()
     grid->addWidget(rename, 2, 2);
     grid->addWidget(m_undo, 3, 2);
     grid->addWidget(m_history, 4, 0);
+    // Tab goes row by row, as the buttons stand.
+    QWidget::setTabOrder(plot, rename);
+    QWidget::setTabOrder(rename, substitute);
+    QWidget::setTabOrder(compare, m_undo);
+    QWidget::setTabOrder(m_undo, m_history);
     connect(rename, &QPushButton::clicked, this, &CategoryTab::renameSelected);
     connect(m_undo, &QPushButton::clicked, this, &CategoryTab::undoLast);
     connect(m_history, &QPushButton::clicked, this, [this] { emit historyRequested(selectedName()); });
