@@ -342,19 +342,13 @@ bool soak(const QString &engine, const DatabaseTarget &target, int desks, int se
 {
     const Category &c = category(QStringLiteral("BT"));
     const AliasConfig config = AliasConfig::allTo(target);
-    cataloguetool::createCatalogue(config, {.demo = false,
-                                            .replace = true,
-                                            .rows = 8,
-                                            .row = [](const Category &of, qsizetype i) {
-                                                Q_UNUSED(of);
-                return soakPart(soakNames().at(int(i)), double(i));
-                                            }});
-    // The starting rows: only BT holds any beside the history's.
-    QMap<QString, PartRow> start;
+    cataloguetool::createCatalogue(config, {.demo = false, .replace = true});
+    // The starting rows: an empty table, then a few parts as any desk adds them.
+    const QMap<QString, PartRow> start;
     {
-        Catalogue catalogue(config);
-        for (const QVariantList &row : catalogue.rows(c))
-            start.insert(row.value(c.nameIndex()).toString(), history::normalizedRow(row));
+        Catalogue setUp(config);
+        for (int i = 0; i < 8; ++i)
+            setUp.addPart(c, soakPart(soakNames().at(i), double(i)));
     }
 
     std::vector<Tally> tallies(static_cast<size_t>(desks));
