@@ -307,7 +307,12 @@ void CategoryTab::refill(const ListedRows &rows)
 
 void CategoryTab::updateHistoryButtons()
 {
-    const bool history = m_catalogue.hasHistory(m_category);
+    bool history = false;
+    try {
+        history = m_catalogue.hasHistory(m_category);
+    } catch (const Error &) {
+        return;  // the list was refilled; the buttons stay as they were until the next refill
+    }
     m_undo->setEnabled(history);
     m_history->setEnabled(history);
     if (history) {
