@@ -245,7 +245,7 @@ void TestHistoryWindows::nameBoxNamingAnotherPart()
 
     QCOMPARE(boxes.boxes().isEmpty(), box.isEmpty());
     if (!box.isEmpty()) {
-        const SeenBox &first = boxes.boxes().first();
+        const SeenBox first = boxes.boxes().first();
         QVERIFY2(first.text.startsWith(box), qPrintable(first.text));
         if (answer != QMessageBox::Ok) {
             // The fields of TL071 that the save would change, old → new.
