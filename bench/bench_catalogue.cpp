@@ -2,6 +2,8 @@
 //
 //   bench_catalogue [--engine sqlite|postgresql|both] [--million] [--runs N] [--keep DIR] [--verbose]
 //                   [--search-only]
+//   bench_catalogue --history [the same options]   the change history's cases alone
+//   bench_catalogue --soak [SECONDS] [--engine ...] 16 desks on PostgreSQL, 4 on SQLite, for SECONDS (60)
 //
 // For 10,000 and 100,000 synthetic parts per table (and 1,000,000 with
 // --million) it fills a catalogue with the catalogue tool's `fill`, then times
@@ -12,7 +14,10 @@
 // server that scripts/pg-test-server.sh starts (its PARTANEX_TEST_PG_*
 // variables). bench/run.sh does all of it in one command.
 
+#include "baseline.h"
 #include "benchcases.h"
+#include "benchsupport.h"
+#include "historybench.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -74,6 +79,9 @@ int main(int argc, char *argv[])
                         QStringLiteral("folder")},
                        {QStringLiteral("verbose"), QStringLiteral("every run's figures on stderr")},
                        {QStringLiteral("search-only"), QStringLiteral("only the search box's cases")},
+                       {QStringLiteral("history"), QStringLiteral("the change history's cases alone")},
+                       {QStringLiteral("soak"), QStringLiteral("the soak of many desks, for SECONDS"),
+                        QStringLiteral("seconds")},
                        {QStringLiteral("probe"), QStringLiteral("internal: memory of one start-up"),
                         QStringLiteral("engine:where")}});
     parser.addHelpOption();
@@ -106,6 +114,25 @@ int main(int argc, char *argv[])
     }
 
     QTemporaryDir temporary;
+    if (parser.isSet(QStringLiteral("soak"))) {
+        const int seconds = std::max(1, parser.value(QStringLiteral("soak")).toInt());
+        bool held = true;
+        if (sqlite)
+            held = soak(QStringLiteral("SQLite"), sqliteTarget(temporary.filePath(QStringLiteral("soak.sqlite"))), 4,
+                        seconds)
+                   && held;
+        if (postgres) {
+            const DatabaseTarget target = postgresTarget(QStringLiteral("partanex_soak"));
+            std::unique_ptr<Baseline> admin =
+                Baseline::open(postgresTarget(qEnvironmentVariable("PARTANEX_TEST_PG_DATABASE")));
+            admin->run(QStringLiteral("DROP DATABASE IF EXISTS partanex_soak"));
+            admin->run(QStringLiteral("CREATE DATABASE partanex_soak"));
+            admin.reset();
+            held = soak(QStringLiteral("PostgreSQL"), target, 16, seconds) && held;
+        }
+        return held ? 0 : 1;
+    }
+    const bool history = parser.isSet(QStringLiteral("history"));
     const bool keep = parser.isSet(QStringLiteral("keep"));
     const QDir dir(keep ? parser.value(QStringLiteral("keep")) : temporary.path());
     if (keep && !QDir().mkpath(dir.path())) {
@@ -118,7 +145,14 @@ int main(int argc, char *argv[])
         const QString marker = dir.filePath(QStringLiteral("%1-%2.filled").arg(engine).arg(n));
         const bool filled = keep && QFile::exists(marker);
         QFile::remove(marker);
-        const QList<Result> results = measure(engine, target, empty, n, filled, options);
+        QList<Result> results;
+        if (history) {
+            if (!filled)
+                prepare(target, empty, n);
+            results = measureHistory(engine, target, n, options);
+        } else {
+            results = measure(engine, target, empty, n, filled, options);
+        }
         QFile done(marker);
         done.open(QIODevice::WriteOnly);
         return results;

@@ -352,8 +352,8 @@ void printTable(const QList<Result> &results, int runs)
     std::printf("|---|---:|---|---:|---:|---:|---:|---|\n");
     for (const Result &r : results) {
         const QString listed = r.listed >= 0 ? QLocale::c().toString(qlonglong(r.listed)) : QStringLiteral("");
-        const bool memory = r.name.contains(QStringLiteral("memory"));
-        const QString ours = memory ? QString::number(r.program, 'f', 1) : QString::number(r.program, 'f', 2) + QStringLiteral(" ms");
+        const bool unitless = r.name.contains(QStringLiteral("memory")) || r.name.contains(QStringLiteral("round trips"));
+        const QString ours = unitless ? QString::number(r.program, 'f', 1) : QString::number(r.program, 'f', 2) + QStringLiteral(" ms");
         const QString theirs = r.baseline > 0 ? QString::number(r.baseline, 'f', 2) + QStringLiteral(" ms") : QString();
         const QString ratio = r.baseline > 0 ? QString::number(r.program / r.baseline, 'f', 2) + QStringLiteral("×") : QString();
         std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", qPrintable(r.engine),

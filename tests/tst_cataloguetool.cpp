@@ -81,6 +81,7 @@ AliasConfig aliasFile(const QString &folder, const QMap<QString, QString> &secti
 using partanex::test::allTables;
 using partanex::test::demoCounts;
 using partanex::test::tablesIn;
+using partanex::test::withHistory;
 
 QMap<QString, int> rowCounts(const TestCatalogue &db)
 {
@@ -172,7 +173,7 @@ void TestCatalogueTool::createsTablesInFreshDatabase()
     QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
     QVERIFY(r.out.contains("Katalog je připraven."));
     QVERIFY2(r.out.contains(engineName(fresh.db)), qPrintable(r.out));
-    QCOMPARE(tablesIn(fresh.db), allTables());
+    QCOMPARE(tablesIn(fresh.db), withHistory(allTables()));
 
     // The program's own start-up check accepts them, and they are empty.
     Catalogue catalogue(fresh.db.config());
@@ -219,7 +220,7 @@ void TestCatalogueTool::partlyMadeCatalogueIsRefusedUntouched()
     QCOMPARE(r.code, 1);
     QVERIFY(r.err.contains("Unipolarni_tranzistory"));
     QVERIFY(!r.err.contains("CFOA"));  // only what exists is named
-    QCOMPARE(tablesIn(fresh.db), QStringList{"unipolarni_tranzistory"});
+    QCOMPARE(tablesIn(fresh.db), withHistory({"unipolarni_tranzistory"}));
 }
 
 void TestCatalogueTool::replaceDropsAndRecreates()
@@ -236,14 +237,14 @@ void TestCatalogueTool::replaceDropsAndRecreates()
 
     r = runTool({"create", "--replace"}, fresh.db);
     QCOMPARE(r.code, 0);
-    QCOMPARE(tablesIn(fresh.db), allTables());
+    QCOMPARE(tablesIn(fresh.db), withHistory(allTables()));
     for (int n : rowCounts(fresh.db))
         QCOMPARE(n, 0);
 
     // Replacing a partly made catalogue makes it whole.
     fresh.db.dropTable(category("CFOA"));
     QCOMPARE(runTool({"create", "--replace"}, fresh.db).code, 0);
-    QCOMPARE(tablesIn(fresh.db), allTables());
+    QCOMPARE(tablesIn(fresh.db), withHistory(allTables()));
 }
 
 void TestCatalogueTool::aliasesSplitOverTwoDatabases()
@@ -255,8 +256,8 @@ void TestCatalogueTool::aliasesSplitOverTwoDatabases()
     const ToolRun r = runTool({"create", "--demo"}, config);
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out.count(engineName(transistors.db)), 2);
-    QCOMPARE(tablesIn(transistors.db), (QStringList{"bipolarni_tranzistory", "unipolarni_tranzistory"}));
-    QCOMPARE(tablesIn(amplifiers.db), (QStringList{"cfoa", "operacni_zesilovace", "transadmitancni_zesilovace"}));
+    QCOMPARE(tablesIn(transistors.db), withHistory({"bipolarni_tranzistory", "unipolarni_tranzistory"}));
+    QCOMPARE(tablesIn(amplifiers.db), withHistory({"cfoa", "operacni_zesilovace", "transadmitancni_zesilovace"}));
     QCOMPARE(rowCounts(config), demoCounts());
 }
 

@@ -37,8 +37,8 @@ void TestPgCatalogueTool::createsOnServerAndFileAtOnce()
     const ToolOutput r = runCatalogueTool({"create", "--demo"}, config);
     QCOMPARE(r.code, 0);
     QVERIFY2(r.out.contains("PostgreSQL") && r.out.contains("SQLite"), qPrintable(r.out));
-    QCOMPARE(tablesIn(server), (QStringList{"bipolarni_tranzistory", "unipolarni_tranzistory"}));
-    QCOMPARE(tablesIn(file), (QStringList{"cfoa", "operacni_zesilovace", "transadmitancni_zesilovace"}));
+    QCOMPARE(tablesIn(server), withHistory({"bipolarni_tranzistory", "unipolarni_tranzistory"}));
+    QCOMPARE(tablesIn(file), withHistory({"cfoa", "operacni_zesilovace", "transadmitancni_zesilovace"}));
     QCOMPARE(rowCounts(config), demoCounts());
 }
 

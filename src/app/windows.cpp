@@ -4,8 +4,10 @@
 #include "catalogue.h"
 #include "categorytab.h"
 #include "changedialog.h"
+#include "changewatcher.h"
 #include "comparisonwindow.h"
 #include "errorguard.h"
+#include "historywindow.h"
 #include "mainwindow.h"
 #include "plotwindow.h"
 #include "searchpanel.h"
@@ -39,6 +41,25 @@ void wirePlots(Windows &windows, Catalogue &catalogue)
             plot->showAndRaise();
         });
     }
+}
+
+// Each tab's history window, and the watcher that tells each tab of other
+// desks' changes.
+void wireHistory(Windows &windows, Catalogue &catalogue)
+{
+    for (CategoryTab *tab : windows.form1->tabs()) {
+        auto *history = new HistoryWindow(tab->category(), catalogue);
+        history->setAttribute(Qt::WA_QuitOnClose, false);
+        windows.historyWindows.append(history);
+        QObject::connect(tab, &CategoryTab::historyRequested, history, &HistoryWindow::openFor);
+        QObject::connect(history, &HistoryWindow::partRestored, tab, &CategoryTab::partRestored);
+    }
+    windows.watcher = new ChangeWatcher(catalogue);
+    QObject::connect(windows.watcher, &ChangeWatcher::changedElsewhere, windows.form1.get(),
+                     [form1 = windows.form1.get()](const QString &code, int changes) {
+                         if (CategoryTab *tab = form1->tab(code))
+                             tab->changedElsewhere(changes);
+                     });
 }
 
 } // namespace
@@ -82,6 +103,7 @@ std::unique_ptr<Windows> Windows::create(Catalogue &catalogue, const QString &do
         QObject::connect(table, &TableWindow::rowSelected, tab, &CategoryTab::selectRow);
     }
     wirePlots(*windows, catalogue);
+    wireHistory(*windows, catalogue);
     return windows;
 }
 
@@ -97,6 +119,8 @@ QList<ComponentDialog *> Windows::dialogs() const
 
 Windows::~Windows()
 {
+    delete watcher;
+    qDeleteAll(historyWindows);
     qDeleteAll(plotWindows);
     qDeleteAll(tableWindows);
     delete comparison;

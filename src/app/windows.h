@@ -12,16 +12,19 @@ namespace partanex {
 class AddDialog;
 class Catalogue;
 class ChangeDialog;
+class ChangeWatcher;
 class ComparisonWindow;
 class ComponentDialog;
+class HistoryWindow;
 class MainWindow;
 class TableWindow;
 class PlotWindow;
 
 // The windows of the program, created in their fixed order: Form1 (which
 // opens the five tables and fills the five lists), the five add dialogs, the
-// five change dialogs, then the comparison, each tab's table and each tab's
-// plot. All but Form1 start hidden.
+// five change dialogs, then the comparison, each tab's table, each tab's
+// plot and each tab's change history, and the watcher of other desks'
+// changes. All but Form1 start hidden.
 struct Windows {
     std::unique_ptr<MainWindow> form1;
     QList<AddDialog *> addDialogs;       // owned here, deleted before form1
@@ -30,6 +33,10 @@ struct Windows {
     // After the eleven: each tab's parameter table, hidden until asked for.
     QList<TableWindow *> tableWindows;     // owned here, deleted before the tabs they follow
     QList<PlotWindow *> plotWindows;     // frmGrafBT ..., one per tab, made hidden
+    QList<HistoryWindow *> historyWindows;  // frmHistorieBT ..., one per tab, made hidden
+    // Tells each tab when another desk changed its table; others may listen
+    // to it too (changedElsewhere).
+    ChangeWatcher *watcher = nullptr;
 
     // Throws when a table cannot be opened or a window cannot be made; an
     // error inside FormCreate is shown and does not stop start-up.

@@ -95,6 +95,9 @@ CreateReport build(Catalogue &catalogue, QList<Target> &targets, const CreateOpt
     CreateReport report;
     for (Target &t : targets) {
         transactions.push_back(std::make_unique<Catalogue::Transaction>(catalogue, *t.categories.first()));
+        // What the old tables had beside them goes with them.
+        if (!t.existing.isEmpty())
+            clearEverything(catalogue, t.categories);
         QStringList created;
         int parts = 0;
         for (const Category *c : std::as_const(t.categories)) {
@@ -105,6 +108,11 @@ CreateReport build(Catalogue &catalogue, QList<Target> &targets, const CreateOpt
             if (options.demo) {
                 const QList<DemoPart> demo = demoParts(*c);
                 parts += int(catalogue.insertRows(*c, demo.size(), [&](qsizetype i) { return demo[i].values(*c); }));
+            }
+            if (options.rows > 0 && options.row) {
+                catalogue.insertRows(*c, options.rows, [&](qsizetype i) { return options.row(*c, i); });
+                if (options.filled)
+                    options.filled(*c, options.rows);
             }
         }
         // What later versions keep beside the tables, made after the rows so

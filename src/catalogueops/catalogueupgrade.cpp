@@ -12,6 +12,22 @@ namespace partanex::cataloguetool {
 
 namespace {
 
+// The change history: one table per database, beside the tables whose
+// changes it records.
+CatalogueAddition changeHistory()
+{
+    return {.title = QStringLiteral("historie změn"),
+            .present = [](Catalogue &catalogue, const QList<const Category *> &categories) {
+                return catalogue.historyTableExists(*categories.first());
+            },
+            .add = [](Catalogue &catalogue, const QList<const Category *> &categories) {
+                catalogue.createHistory(*categories.first());
+            },
+            .clear = [](Catalogue &catalogue, const QList<const Category *> &categories) {
+                catalogue.dropHistory(*categories.first());
+            }};
+}
+
 // The search index of each table: the program searches without it too, by
 // a scan of every row.
 CatalogueAddition searchIndex()
@@ -46,7 +62,7 @@ QString leftOut(const CatalogueAddition &a, const QString &reason)
 
 const QList<CatalogueAddition> &catalogueAdditions()
 {
-    static const QList<CatalogueAddition> all{searchIndex()};
+    static const QList<CatalogueAddition> all{changeHistory(), searchIndex()};
     return all;
 }
 
@@ -61,6 +77,14 @@ QStringList addEverything(Catalogue &catalogue, const QList<const Category *> &c
             notes.append(leftOut(a, reason));
     }
     return notes;
+}
+
+void clearEverything(Catalogue &catalogue, const QList<const Category *> &categories)
+{
+    for (const CatalogueAddition &a : catalogueAdditions()) {
+        if (a.clear)
+            a.clear(catalogue, categories);
+    }
 }
 
 namespace {

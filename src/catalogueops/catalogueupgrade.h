@@ -32,6 +32,9 @@ struct CatalogueAddition {
     // an addition is left out and the reason reported; the program works
     // without it.
     std::function<QString(Catalogue &, const QList<const Category *> &categories)> unavailable = {};
+    // Removes it where it is, before `create --replace` makes the tables
+    // again (optional): what it held belongs to the tables being replaced.
+    std::function<void(Catalogue &, const QList<const Category *> &categories)> clear = {};
 };
 
 // Every addition, in the order they are made.
@@ -52,5 +55,8 @@ UpgradeReport upgradeCatalogue(const AliasConfig &config);
 // creates its tables: used by createCatalogue(). Returns a line for the user
 // per addition left out, with its reason.
 QStringList addEverything(Catalogue &catalogue, const QList<const Category *> &categories);
+// What every addition that can be cleared holds, before its tables are
+// replaced: used by createCatalogue() with `replace`.
+void clearEverything(Catalogue &catalogue, const QList<const Category *> &categories);
 
 } // namespace partanex::cataloguetool

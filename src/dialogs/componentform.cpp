@@ -283,9 +283,4 @@ void ComponentForm::clearFor(const KonecRule &rule)
         clearDescription();
 }
 
-QString duplicateMessage(const QString &storedName)
-{
-    return QStringLiteral("Součástka ") + storedName + QStringLiteral(" je již v databázi obsažena");
-}
-
 } // namespace partanex

@@ -92,9 +92,7 @@ private:
     QPushButton *m_konec = nullptr;
 };
 
-inline const QString NameMissingMessage = QStringLiteral("Nezadali jste název součástky.");
 inline const QString UsageMissingMessage = QStringLiteral("Nevybrali jste žádnou kategorii použití.");
 inline const QString SupplyMissingMessage = QStringLiteral("Nevybrali jste typ napájení.");
-QString duplicateMessage(const QString &storedName);
 
 } // namespace partanex

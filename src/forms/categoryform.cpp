@@ -111,4 +111,9 @@ const CategoryForm &form(const Category &c)
     return all.at(c.index());
 }
 
+QString duplicateMessage(const QString &storedName)
+{
+    return QStringLiteral("Součástka ") + storedName + QStringLiteral(" je již v databázi obsažena");
+}
+
 } // namespace partanex

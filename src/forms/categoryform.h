@@ -65,4 +65,8 @@ struct CategoryForm {
 // The form of a category, by its code.
 const CategoryForm &form(const Category &c);
 
+// The add dialogs' refusals of a name, which renaming a part shares.
+inline const QString NameMissingMessage = QStringLiteral("Nezadali jste název součástky.");
+QString duplicateMessage(const QString &storedName);
+
 } // namespace partanex

@@ -17,10 +17,14 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -29,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -180,6 +185,15 @@ QWidget *CategoryTab::buildListColumn()
     m_count = new QLabel;
     m_count->setObjectName(QStringLiteral("lblPocet") + m_category.code);
     layout->addWidget(m_count);
+    // Shown when another desk has changed the table since the list was
+    // filled; the list itself stays as the user left it.
+    m_changed = new QLabel;
+    m_changed->setObjectName(QStringLiteral("lblZmeneno") + m_category.code);
+    m_changed->setTextFormat(Qt::RichText);
+    m_changed->setWordWrap(true);
+    m_changed->hide();
+    connect(m_changed, &QLabel::linkActivated, this, &CategoryTab::reload);
+    layout->addWidget(m_changed);
 
     m_showDescription = new QCheckBox(QStringLiteral("Popis:"));
     m_showDescription->setObjectName(QStringLiteral("CheckBoxPopis") + m_category.code);
@@ -262,6 +276,30 @@ QWidget *CategoryTab::buildButtons()
     compare->setToolTip(QStringLiteral("Přidat vybranou součástku do porovnání"));
     grid->addWidget(substitute, 3, 0);
     grid->addWidget(compare, 3, 1);
+    QPushButton *rename = button(QStringLiteral("btnPrejmenovat") + code, QStringLiteral("Pře&jmenovat"));
+    rename->setToolTip(QStringLiteral("Přejmenovat vybranou součástku"));
+    m_undo = button(QStringLiteral("btnZpet") + code, QStringLiteral("&Zpět"));
+    m_history = button(QStringLiteral("btnHistorie") + code, QStringLiteral("Histor&ie"));
+    // Until the first refill says whether the catalogue keeps a history.
+    m_undo->setEnabled(false);
+    m_history->setEnabled(false);
+    grid->addWidget(rename, 2, 2);
+    grid->addWidget(m_undo, 3, 2);
+    grid->addWidget(m_history, 4, 0);
+    // Tab goes row by row, as the buttons stand.
+    QWidget::setTabOrder(plot, rename);
+    QWidget::setTabOrder(rename, substitute);
+    QWidget::setTabOrder(compare, m_undo);
+    QWidget::setTabOrder(m_undo, m_history);
+    connect(rename, &QPushButton::clicked, this, &CategoryTab::renameSelected);
+    connect(m_undo, &QPushButton::clicked, this, &CategoryTab::undoLast);
+    connect(m_history, &QPushButton::clicked, this, [this] { emit historyRequested(selectedName()); });
+    auto *undoKey = new QShortcut(QKeySequence::Undo, this);
+    undoKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(undoKey, &QShortcut::activated, this, [this] {
+        if (m_undo->isEnabled())
+            undoLast();
+    });
     grid->setColumnStretch(3, 1);
 
     connect(add, &QPushButton::clicked, this, &CategoryTab::addRequested);
@@ -313,8 +351,34 @@ void CategoryTab::refill(const ListedRows &rows, const QString &note)
     // A substitute asked for before this list came is outdated by it.
     m_reads.cancel(substituteChannel());
     m_listed = rows;
+    // The list now shows the table as it is, other desks' changes included.
+    m_changedElsewhere = 0;
+    m_changed->hide();
     emit listRefilled(rows);
     m_summary->refilled(rows, m_names->count(), note);
+    updateHistoryButtons();
+}
+
+void CategoryTab::updateHistoryButtons()
+{
+    bool history = false;
+    try {
+        history = m_catalogue.hasHistory(m_category);
+    } catch (const Error &) {
+        return;  // the list was refilled; the buttons stay as they were until the next refill
+    }
+    m_undo->setEnabled(history);
+    m_history->setEnabled(history);
+    if (history) {
+        m_undo->setToolTip(QStringLiteral("Vrátit poslední přidání, změnu, přejmenování, smazání nebo obnovení "
+                                          "součástky na této kartě (Ctrl+Z)"));
+        m_history->setToolTip(QStringLiteral("Historie změn vybrané součástky; bez výběru celé tabulky"));
+    } else {
+        const QString why = QStringLiteral("Katalog nemá historii změn. Zapne ji příkaz "
+                                           "„partanex-catalogue upgrade“.");
+        m_undo->setToolTip(why);
+        m_history->setToolTip(why);
+    }
 }
 
 void CategoryTab::markUntickedBound(int row, bool marked)
@@ -565,7 +629,7 @@ void CategoryTab::deleteSelected()
         confirm.setEscapeButton(QMessageBox::No);
         const bool yes = confirm.exec() == QMessageBox::Yes;
         if (yes)
-            m_catalogue.execute(m_category, statements::remove(m_category, *name));
+            m_catalogue.removePart(m_category, *name);
         else if (!form(m_category).refillWhenDeleteDeclined)
             return;
         clearMemo();
@@ -600,6 +664,136 @@ void CategoryTab::findSubstitute()
             }
             filter();
         });
+}
+
+void CategoryTab::renameSelected()
+{
+    guarded(this, [this] {
+        const std::optional<QString> name = selectedName();
+        if (!name)
+            return;
+        if (m_catalogue.isReadOnly(m_category)) {
+            showRefusal(this, enginefailure::readOnlyMessage(m_category));
+            return;
+        }
+        QInputDialog ask(this);
+        ask.setObjectName(QStringLiteral("PrejmenovatDialog"));
+        ask.setWindowTitle(QStringLiteral("Přejmenovat součástku"));
+        ask.setLabelText(QStringLiteral("Nový název součástky „%1“:").arg(*name));
+        ask.setTextValue(*name);
+        ask.setOkButtonText(QStringLiteral("&Přejmenovat"));
+        ask.setCancelButtonText(QStringLiteral("&Zrušit"));
+        if (ask.exec() != QDialog::Accepted)
+            return;
+        const QString newName = ask.textValue();
+        if (newName.isEmpty()) {
+            showRefusal(this, NameMissingMessage);
+            return;
+        }
+        const Catalogue::WriteOutcome outcome = m_catalogue.renamePart(m_category, *name, newName);
+        switch (outcome.status) {
+        case Catalogue::WriteOutcome::Status::Done:
+            renameDatasheet(*name, newName);
+            refillSelecting(newName);
+            return;
+        case Catalogue::WriteOutcome::Status::NameTaken:
+            showRefusal(this, duplicateMessage(outcome.row ? outcome.row->value(m_category.nameIndex()).toString()
+                                                           : newName));
+            return;
+        default:
+            showRefusal(this, QStringLiteral("V katalogu není součástka s názvem „%1“. Nic nebylo změněno.").arg(*name));
+            return;
+        }
+    });
+}
+
+void CategoryTab::undoLast()
+{
+    guarded(this, [this] {
+        if (!m_catalogue.hasHistory(m_category))
+            return;
+        if (m_catalogue.isReadOnly(m_category)) {
+            showRefusal(this, enginefailure::readOnlyMessage(m_category));
+            return;
+        }
+        const Catalogue::UndoOutcome outcome = m_catalogue.undo(m_category);
+        switch (outcome.status) {
+        case Catalogue::UndoOutcome::Status::Nothing:
+            showRefusal(this, QStringLiteral("Na kartě „%1“ jste od spuštění programu nic nezměnili, není co "
+                                             "vrátit.")
+                                  .arg(form(m_category).tabCaption));
+            return;
+        case Catalogue::UndoOutcome::Status::Refused:
+            showRefusal(this, outcome.message);
+            return;
+        case Catalogue::UndoOutcome::Status::Done:
+            break;
+        }
+        // The list as after the operation undone: a change refills nothing,
+        // a rename selects the part under its name, the rest refill the list.
+        switch (outcome.undone) {
+        case HistoryOperation::Change:
+            return;
+        case HistoryOperation::Rename:
+            renameDatasheet(outcome.nameBefore, outcome.nameAfter);
+            refillSelecting(outcome.nameAfter);
+            return;
+        default:
+            clearMemo();
+            refreshList();
+            return;
+        }
+    });
+}
+
+void CategoryTab::changedElsewhere(int changes)
+{
+    m_changedElsewhere += changes;
+    const int n = m_changedElsewhere;
+    const QString count = n == 1 ? QStringLiteral("1 změna")
+                          : n >= 2 && n <= 4 ? QStringLiteral("%1 změny").arg(n)
+                                             : QStringLiteral("%1 změn").arg(n);
+    m_changed->setText(QStringLiteral("Katalog změnil jiný uživatel – <a href=\"nacist\">Načíst</a> (%1)").arg(count));
+    m_changed->setToolTip(QStringLiteral("Seznam ukazuje tabulku, jak byla při posledním načtení. „Načíst“ nebo "
+                                         "„Třídit“ ji načte znovu."));
+    m_changed->show();
+}
+
+void CategoryTab::partRestored(const QString &name, const QString &previousName)
+{
+    guarded(this, [&] {
+        if (!previousName.isEmpty() && previousName != name)
+            renameDatasheet(previousName, name);
+        refillSelecting(name);
+    });
+}
+
+void CategoryTab::refillSelecting(const QString &name)
+{
+    clearMemo();
+    refreshList();
+    const QByteArray wanted = name.toUtf8();
+    for (qsizetype row = 0; row < m_names->count(); ++row) {
+        if (m_names->nameUtf8(row) == QUtf8StringView(wanted)) {
+            selectRow(int(row));
+            return;
+        }
+    }
+}
+
+void CategoryTab::renameDatasheet(const QString &from, const QString &to)
+{
+    if (from.isEmpty() || to.isEmpty() || from == to)
+        return;
+    const QString oldPath = documents::datasheetPath(m_documentFolder, m_category, from);
+    const QString newPath = documents::datasheetPath(m_documentFolder, m_category, to);
+    if (oldPath.isEmpty() || newPath.isEmpty() || !QFileInfo::exists(oldPath) || QFileInfo::exists(newPath))
+        return;
+    QFile file(oldPath);
+    if (!file.rename(newPath))
+        showRefusal(this, QStringLiteral("Součástka se jmenuje „%1“, ale její datasheet „%2“ se nepodařilo "
+                                         "přejmenovat: %3.")
+                              .arg(to, QDir::toNativeSeparators(oldPath), file.errorString()));
 }
 
 void CategoryTab::openDatasheet()

@@ -101,6 +101,21 @@ public:
     // tab keeps about them is read again when next needed.
     void tableChanged();
 
+    // btnPrejmenovatBT ...: asks for the selected part's new name, renames
+    // the part (and its datasheet, if it has one and the new name has none)
+    // and refills the list with the new name selected.
+    void renameSelected();
+    // btnZpetBT ... and Ctrl+Z: undoes this run's newest change in the
+    // tab's table, and refills the list as the undone operation did.
+    void undoLast();
+    // Another desk committed `changes` changes to the table: lblZmeneno says
+    // so until the list is next refilled; the list itself stays.
+    void changedElsewhere(int changes);
+    // The history window made a version current or brought a deleted part
+    // back: `name` is the part's name now, `previousName` its name before
+    // (empty when it did not exist).
+    void partRestored(const QString &name, const QString &previousName);
+
 signals:
     void addRequested();          // btnPridatBTClick, btnPridejUTClick ...
     // btnZmenitBTClick ...: the change dialog is to open with the name
@@ -114,6 +129,9 @@ signals:
     // btnPorovnatBT ...: the selected part is to join the comparison.
     void compareRequested(const QString &categoryCode, const QString &name);
     void plotRequested();         // btnGrafBT ...
+    // btnHistorieBT ...: the history of the selected part, or of the whole
+    // table when none is selected.
+    void historyRequested(const std::optional<QString> &selectedName);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -141,6 +159,14 @@ private:
     void markUntickedBound(int row, bool marked);
     void clearUntickedMarks();
     QString substituteChannel() const;
+    // Zpět and Historie work only where the catalogue keeps a history.
+    void updateHistoryButtons();
+    // The refill after an operation on one part: the default list, the
+    // description emptied, the part selected where it is listed.
+    void refillSelecting(const QString &name);
+    // Follows a rename with the part's datasheet file, when there is one
+    // under the old name and none under the new.
+    void renameDatasheet(const QString &from, const QString &to);
 
     const Category &m_category;
     Catalogue &m_catalogue;
@@ -159,6 +185,10 @@ private:
     QList<QLabel *> m_captions;
     QLabel *m_count = nullptr;
     ListSummary *m_summary = nullptr;
+    QPushButton *m_undo = nullptr;
+    QPushButton *m_history = nullptr;
+    QLabel *m_changed = nullptr;
+    int m_changedElsewhere = 0;
 };
 
 } // namespace partanex

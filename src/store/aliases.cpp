@@ -138,6 +138,16 @@ AliasConfig AliasConfig::fromFile(const QString &path)
     return config;
 }
 
+AliasConfig AliasConfig::withLockTimeout(int ms) const
+{
+    AliasConfig config = *this;
+    if (config.m_all)
+        config.m_all->lockTimeoutMs = ms;
+    for (DatabaseTarget &t : config.m_targets)
+        t.lockTimeoutMs = ms;
+    return config;
+}
+
 DatabaseTarget AliasConfig::target(const QString &alias) const
 {
     if (m_all)

@@ -62,6 +62,10 @@ public:
     static QString configuredFile();        // where load() looks for the file
     static QString defaultCatalogueFile();  // the catalogue used without a file
 
+    // The same configuration with every alias waiting at most `ms` for a lock:
+    // for a reader that must never hold up a window and simply looks again.
+    AliasConfig withLockTimeout(int ms) const;
+
     // Throws StoreError when the alias has no valid entry.
     DatabaseTarget target(const QString &alias) const;
     bool hasFile() const { return m_fromFile; }

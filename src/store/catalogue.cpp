@@ -24,7 +24,10 @@ namespace partanex {
 Catalogue::Catalogue(AliasConfig config)
     : m_config(std::move(config)),
       m_prefix(QStringLiteral("partanex-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('-')),
-      m_changes(std::make_unique<CatalogueChanges>())
+      m_changes(std::make_unique<CatalogueChanges>()),
+      m_session(QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      m_user(history::osUser()),
+      m_host(history::hostName())
 {
 }
 
@@ -108,8 +111,10 @@ QSqlDatabase Catalogue::database(const Category &c)
     }
     // The engines' marks of other connections' commits belong to a
     // connection: a new one (a reconnect after a lost server included)
-    // starts without kept counts.
+    // starts without kept counts. Whether the history is there is asked
+    // again as well: the catalogue may have been upgraded meanwhile.
     m_counts.remove(key);
+    m_history.remove(key);
     if (!db.open())
         fail(c, QStringLiteral("Nelze se připojit k databázi %1: %2").arg(target.describe(), db.lastError().text()));
     return db;
@@ -389,6 +394,8 @@ void Catalogue::dropTable(const Category &c)
 qsizetype Catalogue::insertRows(const Category &c, qsizetype count, const RowSource &row,
                                 const InsertProgress &progress)
 {
+    if (hasHistory(c))
+        return insertRecordedRows(c, count, row, progress);
     changing();
     QSqlQuery q(database(c));
     if (!q.prepare(statements::insert(c, {}).sql))
@@ -406,29 +413,49 @@ qsizetype Catalogue::insertRows(const Category &c, qsizetype count, const RowSou
     return count;
 }
 
-Catalogue::Transaction::Transaction(Catalogue &catalogue, const Category &c) : m_catalogue(catalogue), m_category(c)
+Catalogue::Transaction::Transaction(Catalogue &catalogue, const Category &c)
+    : Transaction(catalogue, c, Lock::Deferred)
+{
+}
+
+Catalogue::Transaction::Transaction(Catalogue &catalogue, const Category &c, Lock lock)
+    : m_catalogue(catalogue), m_category(c)
 {
     QSqlDatabase db = m_catalogue.database(c);
-    if (!db.transaction())
+    if (lock == Lock::Write && m_catalogue.m_config.target(c.alias()).driver == DatabaseTarget::Driver::SQLite) {
+        QSqlQuery begin(db);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            m_catalogue.failStatement(c, begin.lastError());
+    } else if (!db.transaction()) {
         m_catalogue.failStatement(c, db.lastError());
+    }
     m_connection = db.connectionName();
     m_open = true;
     ++m_catalogue.m_openTransactions;
+    ++m_catalogue.m_transactions[m_connection];
 }
 
 Catalogue::Transaction::~Transaction()
 {
     if (m_open) {
+        close();
         m_catalogue.changing();
         QSqlDatabase::database(m_connection, false).rollback();
         m_catalogue.transactionEnded();
     }
 }
 
+void Catalogue::Transaction::close()
+{
+    m_open = false;
+    if (--m_catalogue.m_transactions[m_connection] <= 0)
+        m_catalogue.m_transactions.remove(m_connection);
+}
+
 void Catalogue::Transaction::commit()
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    m_open = false;
+    close();
     m_catalogue.changing();
     const bool committed = db.commit();
     QSqlError error;
@@ -444,7 +471,7 @@ void Catalogue::Transaction::commit()
 void Catalogue::Transaction::rollback()
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    m_open = false;
+    close();
     m_catalogue.changing();
     const bool rolledBack = db.rollback();
     m_catalogue.transactionEnded();

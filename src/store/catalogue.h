@@ -2,6 +2,8 @@
 
 #include "aliases.h"
 #include "category.h"
+#include "history.h"
+#include "historystatements.h"
 #include "listedvalues.h"
 #include "namelist.h"
 #include "statements.h"
@@ -9,6 +11,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -103,11 +106,146 @@ public:
     // Inserts `count` rows, each given by `row(i)` as values in descriptor
     // order, through one prepared statement; `progress(done)` follows the
     // work. Run it inside a Transaction to make it all or nothing. A row the
-    // engine refuses raises StoreError with the row's index.
+    // engine refuses raises StoreError with the row's index. With the change
+    // history, each row goes in with its record ("importováno"), and a call
+    // outside a Transaction runs in one of its own; an importer that writes
+    // several tables opens a Batch so that the import is one batch.
     using RowSource = std::function<QVariantList(qsizetype index)>;
     using InsertProgress = std::function<void(qsizetype done)>;
     qsizetype insertRows(const Category &c, qsizetype count, const RowSource &row,
                          const InsertProgress &progress = {});
+
+
+    // ---- The change history ------------------------------------------------
+    // Every add, change and delete below, every import through insertRows()
+    // and every restore and undo writes one record per part into the history
+    // table of the part's database, in the same transaction as the change.
+    // Without that table each write runs exactly the statement it ran before
+    // the history existed, and the history's own operations are refused.
+
+    // Whether the category's database has the history table (asked once per
+    // connection).
+    bool hasHistory(const Category &c);
+    // Asked now, whatever was asked before; and the table made (dropping one
+    // that is there), as the catalogue tool's create and upgrade do.
+    bool historyTableExists(const Category &c);
+    void createHistory(const Category &c);
+    // Drops the history table where there is one: `create --replace`, whose
+    // new tables owe nothing to the old records.
+    void dropHistory(const Category &c);
+    // This run of the program or tool, as its records name it.
+    const QString &session() const { return m_session; }
+
+    // Groups every record written while it lives under one batch id: one
+    // import, one command. Without one, each write is a batch of its own.
+    class Batch final
+    {
+    public:
+        explicit Batch(Catalogue &catalogue);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+        const QString &id() const { return m_id; }
+
+    private:
+        Catalogue &m_catalogue;
+        QString m_id;
+        QString m_outer;
+    };
+
+    // The dialogs' and the tab's writes. Without the history each is the
+    // Part's own statement; with it, the same change and its record.
+    void addPart(const Category &c, const PartRow &row);
+    // Every column but the name, in the rows named `name`; returns how many.
+    int changePart(const Category &c, const QString &name, const QVariantList &valuesWithoutName);
+    int removePart(const Category &c, const QString &name);
+
+    // What became of a write that depends on what the desk read before.
+    struct WriteOutcome {
+        enum class Status {
+            Done,       // written and recorded
+            Missing,    // no part of that name (deleted meanwhile, or never there)
+            Changed,    // the stored part is no longer what was read: nothing written
+            NameTaken   // the name the write needs is borne by another part: nothing written
+        };
+        Status status = Status::Done;
+        // Done: the part as written. Changed, NameTaken: the part as stored now.
+        std::optional<PartRow> row;
+        // Missing, Changed, NameTaken: the newest record of the part that
+        // stands in the way, saying who and when; none without one.
+        std::optional<HistoryRecord> latest;
+    };
+    // History only. The change dialog's save: the part named as `expected`
+    // gets the new values only if it is still exactly `expected`; the check
+    // and the write are one atomic step.
+    WriteOutcome changePartIf(const Category &c, const PartRow &expected, const QVariantList &valuesWithoutName);
+    // Gives the part `name` the name `newName`; NameTaken when a part bears
+    // it. Works without the history too (unrecorded).
+    WriteOutcome renamePart(const Category &c, const QString &name, const QString &newName);
+    // History only. Makes `version` the part's current row: the part that is
+    // now `expected` (none: no part of the version's name may exist) is
+    // replaced by it, if it is still exactly that. Recorded as `operation`
+    // (a restored version or a deleted part brought back).
+    WriteOutcome restore(const Category &c, const std::optional<PartRow> &expected, const PartRow &version,
+                         HistoryOperation operation = HistoryOperation::Restore);
+
+    // History only. Undoes this run's newest add, change, rename, delete or
+    // restore in the category's table that is not undone yet, as a new change
+    // recorded "vráceno", if nobody changed the part since; otherwise refuses
+    // and takes the change off the stack, so that the next undo walks further.
+    struct UndoOutcome {
+        enum class Status { Nothing, Done, Refused };
+        Status status = Status::Nothing;
+        QString message;                     // Refused: why, for the user
+        HistoryOperation undone = HistoryOperation::Change;
+        QString nameBefore;                  // the part's name before the undo ("" when it did not exist)
+        QString nameAfter;                   // ... and after ("" when it no longer exists)
+    };
+    UndoOutcome undo(const Category &c);
+    bool canUndo(const Category &c) const;
+
+    // The part's row, or nothing.
+    std::optional<PartRow> partRow(const Category &c, const QString &name);
+    // Reads of the history (history only), newest first. A part's records
+    // follow it back through its renames.
+    QList<HistoryRecord> partHistory(const Category &c, const QString &name);
+    // Pages of a table's records and of its deleted parts (the newest
+    // deletion of each name no part bears now), older than `olderThan` (0:
+    // from the newest).
+    QList<HistoryRecord> tableHistory(const Category &c, qint64 olderThan, int limit);
+    QList<HistoryRecord> deletedParts(const Category &c, qint64 olderThan, int limit);
+    std::optional<HistoryRecord> latestRecord(const Category &c, const QString &name);
+    // The records of the category's database that the catalogue tool prints,
+    // oldest first; `since` is a UTC moment in the stored form.
+    using RecordSink = std::function<void(const HistoryRecord &record)>;
+    void forEachRecord(const Category &c, const QString &table, const QString &name, const QString &since,
+                       const RecordSink &sink);
+    // Undoes every record of a batch in the databases of `categories`, newest
+    // first, as one batch of its own; only when no part of it was changed
+    // since. Every database is written in one transaction, and all or none
+    // of them.
+    struct BatchConflict {
+        QString table;
+        QString name;
+        std::optional<HistoryRecord> latest;
+    };
+    struct RevertOutcome {
+        QString batch;                      // the batch of the records the revert wrote
+        int records = 0;                    // records of the batch found
+        int reverted = 0;                   // parts written back
+        QList<BatchConflict> conflicts;     // when not empty, nothing was written
+    };
+    RevertOutcome revertBatch(const QString &batch);
+
+    // What another desk has recorded: PostgreSQL announces each change on a
+    // channel; SQLite has the data version of the file and the records. Used
+    // by ChangeWatcher, on a catalogue of its own.
+    bool listen(const Category &c, QObject *context, const std::function<void(const QString &payload)> &heard);
+    bool listening(const Category &c);
+    QVariant dataVersion(const Category &c);
+    // Per table, the records since `lastId` of other sessions than this one's
+    // `session`; `lastId` moves to the newest record.
+    QHash<QString, qsizetype> recordsSince(const Category &c, qint64 &lastId, const QString &session);
 
     // The catalogue tool's table definitions, for the engine the alias
     // points at.
@@ -138,6 +276,11 @@ public:
     {
     public:
         Transaction(Catalogue &catalogue, const Category &c);
+        // A transaction that will write after it has read: on SQLite it takes
+        // the write lock at once (BEGIN IMMEDIATE), so that a read-then-write
+        // never fails half-way on another desk's lock.
+        enum class Lock { Deferred, Write };
+        Transaction(Catalogue &catalogue, const Category &c, Lock lock);
         ~Transaction();
         Transaction(const Transaction &) = delete;
         Transaction &operator=(const Transaction &) = delete;
@@ -146,6 +289,7 @@ public:
         void rollback();
 
     private:
+        void close();
         Catalogue &m_catalogue;
         const Category &m_category;
         QString m_connection;
@@ -177,6 +321,28 @@ private:
     // transaction ends.
     void written(const Category &c);
     void transactionEnded();
+    // Held over a write made of several statements (a part and its history
+    // record, an undo): the table's readers hear of it once, when it is over,
+    // whether it succeeded or not.
+    class WriteScope
+    {
+    public:
+        WriteScope(Catalogue &catalogue, const Category &c) : m_catalogue(catalogue), m_category(c)
+        {
+            ++m_catalogue.m_openTransactions;
+        }
+        ~WriteScope()
+        {
+            m_catalogue.m_writtenInTransaction.insert(m_category.table);
+            m_catalogue.transactionEnded();
+        }
+        WriteScope(const WriteScope &) = delete;
+        WriteScope &operator=(const WriteScope &) = delete;
+
+    private:
+        Catalogue &m_catalogue;
+        const Category &m_category;
+    };
 
     // A table's count as rowCount last read it, with what said then that
     // nothing had changed: this catalogue's writes so far and the engine's
@@ -187,6 +353,30 @@ private:
         qsizetype count = 0;
     };
 
+    // The history's private machinery (cataloguehistory.cpp).
+    struct Written;
+    struct UndoEntry {
+        HistoryOperation operation = HistoryOperation::Change;
+        QList<std::pair<std::optional<PartRow>, std::optional<PartRow>>> changes;  // before, after
+    };
+    DatabaseTarget::Driver driverOf(const Category &c) const;
+    bool inTransaction(const Category &c);
+    historystatements::Stamp stampFor(HistoryOperation operation) const;
+    QList<PartRow> readParts(const Category &c, const Statement &s);
+    QList<HistoryRecord> readRecords(const Category &c, const Statement &s);
+    qint64 writeRecord(const Category &c, const historystatements::Stamp &stamp, const std::optional<PartRow> &before,
+                       const std::optional<PartRow> &after);
+    void announce(const Category &c, qsizetype records);
+    Written recordedWrite(const Category &c, const Statement &s);
+    WriteOutcome replace(const Category &c, const std::optional<PartRow> &expected, const std::optional<PartRow> &target,
+                         const historystatements::Stamp &stamp, UndoEntry &entry);
+    WriteOutcome refusal(const Category &c, WriteOutcome::Status status, const QString &name,
+                         std::optional<PartRow> row = std::nullopt);
+    void remember(const Category &c, UndoEntry entry);
+    void refuseWithoutHistory(const Category &c);
+    qsizetype insertRecordedRows(const Category &c, qsizetype count, const RowSource &row,
+                                 const InsertProgress &progress);
+
     AliasConfig m_config;
     QHash<QString, QString> m_connections;  // target key -> connection name
     quint64 m_writes = 0;
@@ -195,6 +385,14 @@ private:
     std::unique_ptr<CatalogueChanges> m_changes;
     int m_openTransactions = 0;
     QSet<QString> m_writtenInTransaction;
+    QString m_session;
+    QString m_user;
+    QString m_host;
+    QString m_batch;                         // the open Batch's id, if any
+    QHash<QString, bool> m_history;          // target key -> has the history table
+    QHash<QString, int> m_transactions;      // connection name -> open Transactions
+    QHash<QString, QList<UndoEntry>> m_undo; // table -> this run's changes, oldest first
+    QHash<QString, QMetaObject::Connection> m_listeners;  // connection name -> its notifications
 };
 
 } // namespace partanex

@@ -382,6 +382,35 @@ bool firstValue(const QSqlDatabase &db, const Statement &s, std::optional<QVaria
     return true;
 }
 
+bool rows(const QSqlDatabase &db, const Statement &s, QList<QVariantList> &out, QSqlError &error)
+{
+    PGconn *handle = postgresHandle(db);
+    if (!handle)
+        return false;
+    const auto result = PostgresStatement(s).run(handle);
+    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        error = postgresError(handle, result.get());
+        return true;
+    }
+    const int count = PQntuples(result.get());
+    const int columns = PQnfields(result.get());
+    for (int row = 0; row < count; ++row) {
+        QVariantList values;
+        values.reserve(columns);
+        for (int column = 0; column < columns; ++column)
+            values.append(postgresValue(result.get(), row, column));
+        out.append(values);
+    }
+    return true;
+}
+
+bool connectionLost(const QSqlDatabase &db)
+{
+    PGconn *handle = db.isOpen() ? postgresHandle(db) : nullptr;
+    return handle && PQstatus(handle) == CONNECTION_BAD;
+}
+
 QString numberedPlaceholders(const QString &sql)
 {
     QString out;

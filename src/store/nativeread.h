@@ -37,6 +37,16 @@ QSqlError readColumn(const QSqlDatabase &db, const Statement &s, bool numeric, L
 // connections of other drivers; there Qt's own read is as quick.
 bool firstValue(const QSqlDatabase &db, const Statement &s, std::optional<QVariant> &value, QSqlError &error);
 
+// Runs any statement (a write with its RETURNING included) through libpq on a
+// PostgreSQL connection, in one exchange, and gives back every row it
+// returns, typed as Qt's driver types them. Returns false, touching nothing,
+// on connections of other drivers.
+bool rows(const QSqlDatabase &db, const Statement &s, QList<QVariantList> &out, QSqlError &error);
+
+// Whether libpq knows a PostgreSQL connection to be dead (the server went
+// away under it); false for other drivers and for a connection not yet open.
+bool connectionLost(const QSqlDatabase &db);
+
 // `?` placeholders become PostgreSQL's numbered ones ($1, $2...); quoted
 // literals and identifiers are left alone.
 QString numberedPlaceholders(const QString &sql);

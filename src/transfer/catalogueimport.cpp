@@ -256,6 +256,10 @@ ImportOutcome CatalogueImport::run(std::vector<std::unique_ptr<RowStream>> strea
         outcome.stopped = true;
         return outcome;
     }
+    // The whole import is one batch of the change history, whichever tables
+    // it writes: one id undoes all of it.
+    const Catalogue::Batch batch(m_catalogue);
+    outcome.batch = batch.id();
     try {
         for (size_t i = 0; i < streams.size(); ++i)
             outcome.summaries[qsizetype(i)].written = write(*streams[i], bad[qsizetype(i)], good[qsizetype(i)], outcome);

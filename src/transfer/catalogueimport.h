@@ -42,6 +42,9 @@ struct ImportOutcome {
     // True when the user stopped the run: the tables whose summaries say so
     // were written, the one in progress was rolled back, the rest not begun.
     bool cancelled = false;
+    // The change history's batch of the rows written (where the catalogue
+    // keeps a history): `partanex-catalogue revert-batch` undoes them.
+    QString batch;
 };
 
 // Writes tables read from files into the catalogue. Every table goes in as a

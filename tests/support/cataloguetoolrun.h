@@ -89,6 +89,15 @@ inline QStringList allTables()
     return tables;
 }
 
+// What `create` makes in each database beside the tables: the change
+// history's table, among the tables as tablesIn() lists them.
+inline QStringList withHistory(QStringList tables)
+{
+    tables << QStringLiteral("historie");
+    tables.sort();
+    return tables;
+}
+
 // The body of a test catalogue's alias entry ("driver=...\npath=...").
 inline QString aliasEntry(const TestCatalogue &db)
 {

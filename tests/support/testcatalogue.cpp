@@ -1,5 +1,6 @@
 #include "testcatalogue.h"
 
+#include "historystatements.h"
 #include "pgtestserver.h"
 #include "schema.h"
 
@@ -148,6 +149,39 @@ QList<QVariantList> TestCatalogue::query(const QString &sql)
         rows.append(row);
     }
     return rows;
+}
+
+void TestCatalogue::addHistory()
+{
+    const auto driver = isPostgreSQL() ? DatabaseTarget::Driver::PostgreSQL : DatabaseTarget::Driver::SQLite;
+    for (const QString &sql : historystatements::createTable(driver))
+        exec(sql);
+}
+
+QList<QVariantMap> TestCatalogue::historyRecords()
+{
+    QSqlQuery q(db());
+    check(q.exec(QStringLiteral("SELECT * FROM Historie ORDER BY Id")), q);
+    QList<QVariantMap> records;
+    while (q.next()) {
+        QVariantMap record;
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i) {
+            // PostgreSQL folds the unquoted names to lower case.
+            QString name = r.fieldName(i);
+            for (const QString &known : {QStringLiteral("Id"), QStringLiteral("Cas"), QStringLiteral("Uzivatel"),
+                                         QStringLiteral("Pocitac"), QStringLiteral("Uzivatel_db"),
+                                         QStringLiteral("Relace"), QStringLiteral("Tabulka"),
+                                         QStringLiteral("Nazev_soucastky"), QStringLiteral("Operace"),
+                                         QStringLiteral("Davka"), QStringLiteral("Pred"), QStringLiteral("Po")}) {
+                if (known.compare(name, Qt::CaseInsensitive) == 0)
+                    name = known;
+            }
+            record.insert(name, q.value(i));
+        }
+        records.append(record);
+    }
+    return records;
 }
 
 void TestCatalogue::add(const Category &c, const QVariantMap &values)

@@ -45,6 +45,11 @@ public:
     const QString &databaseName() const { return m_databaseName; }
     QString folder() const { return m_dir.path(); }
 
+    // Adds the change history table, as `partanex-catalogue upgrade` does.
+    void addHistory();
+    // The history's records, oldest first, read on the test's own connection:
+    // each as column name -> value.
+    QList<QVariantMap> historyRecords();
     // Inserts one row; columns not given are left without a value, except
     // that flags default to " ".
     void add(const Category &c, const QVariantMap &values);

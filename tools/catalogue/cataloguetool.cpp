@@ -5,6 +5,7 @@
 #include "documentscommand.h"
 #include "fillcommand.h"
 #include "searchcommand.h"
+#include "historycommands.h"
 #include "toolerror.h"
 #include "transfercommands.h"
 #include "upgradecommand.h"
@@ -24,6 +25,8 @@ const QList<Command> &commands()
         importCsvCommand(),
         fillCommand(),
         searchCommand(),
+        historyCommand(),
+        revertBatchCommand(),
     };
     return all;
 }

@@ -236,24 +236,16 @@ QVariantList syntheticPart(const Category &c, qsizetype index, qsizetype partsPe
 
 void fillCatalogue(const AliasConfig &config, qsizetype partsPerTable, bool replace, const FillProgress &done)
 {
-    createCatalogue(config, {.demo = false, .replace = replace});
-    Catalogue catalogue(config);
-    for (const Category &c : categories()) {
-        // One transaction per table: SQLite writes a million rows in seconds
-        // that way, and a failure leaves the table empty, not half filled.
-        Catalogue::Transaction transaction(catalogue, c);
-        // A search index is made once over all the rows, several times
-        // faster than kept row by row.
-        const bool indexed = catalogue.hasSearchIndex(c);
-        if (indexed)
-            catalogue.dropSearchIndex(c);
-        catalogue.insertRows(c, partsPerTable, [&](qsizetype i) { return syntheticPart(c, i, partsPerTable); });
-        if (indexed)
-            catalogue.createSearchIndex(c);
-        transaction.commit();
-        if (done)
-            done(c, partsPerTable);
-    }
+    // The parts go in with the tables, in the transaction that creates them:
+    // a failure leaves no catalogue half filled, and the parts are where the
+    // catalogue starts, as the demo's are, not changes of it.
+    createCatalogue(config, {.demo = false,
+                             .replace = replace,
+                             .rows = partsPerTable,
+                             .row = [partsPerTable](const Category &c, qsizetype i) {
+                                 return syntheticPart(c, i, partsPerTable);
+                             },
+                             .filled = done});
 }
 
 Command fillCommand()

@@ -18,9 +18,9 @@ namespace partanex::cataloguetool {
 QVariantList syntheticPart(const Category &c, qsizetype index, qsizetype partsPerTable);
 
 // Creates the five tables where the aliases point, as `create` does (refusing
-// existing ones unless `replace`), then inserts `partsPerTable` synthetic
-// parts into each, one transaction per table. `done(table, parts)` follows the
-// work. Throws ToolError or StoreError.
+// existing ones unless `replace`), with `partsPerTable` synthetic parts in
+// each as their starting rows, in the transaction that creates them.
+// `done(table, parts)` follows the work. Throws ToolError or StoreError.
 using FillProgress = std::function<void(const Category &c, qsizetype parts)>;
 void fillCatalogue(const AliasConfig &config, qsizetype partsPerTable, bool replace,
                    const FillProgress &done = {});

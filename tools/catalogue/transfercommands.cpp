@@ -5,6 +5,7 @@
 #include "transferfiles.h"
 #include "transferruns.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace partanex::cataloguetool {
@@ -93,6 +94,13 @@ int importTables(ImportJob job, const Arguments &arguments, Context &context)
         out << line << Qt::endl;
     for (const QString &line : unlistedLines(outcome))
         err << line << Qt::endl;
+    // Where the change history recorded the rows, the batch undoes them.
+    const bool written = std::any_of(outcome.summaries.cbegin(), outcome.summaries.cend(),
+                                     [](const TableSummary &s) { return s.written > 0; });
+    if (written && !job.files.isEmpty() && catalogue.hasHistory(*job.files.first().category))
+        out << QStringLiteral("Dávka v historii změn: %1 (vrátí ji příkaz partanex-catalogue revert-batch %1)")
+                   .arg(outcome.batch)
+            << Qt::endl;
     return outcome.stopped ? Failure : Success;
 }
 

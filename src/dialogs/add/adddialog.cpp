@@ -55,7 +55,7 @@ void AddDialog::addClicked()
         std::optional<QString> refusalText = refusal();
         if (!refusalText) {
             try {
-                m_catalogue.execute(m_category, statements::insert(m_category, m_form->values()));
+                m_catalogue.addPart(m_category, m_form->values());
             } catch (const StoreError &e) {
                 if (e.kind() != StoreError::Kind::UniqueViolation)
                     throw;

@@ -1,0 +1,36 @@
+#include "stallwatch.h"
+
+#include <algorithm>
+
+namespace partanex::bench {
+
+StallWatch::StallWatch()
+{
+    m_timer.setInterval(0);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+}
+
+void StallWatch::start()
+{
+    m_clock.start();
+    m_last = 0;
+    m_longest = 0;
+    m_timer.start();
+}
+
+void StallWatch::tick()
+{
+    const qint64 now = m_clock.nsecsElapsed();
+    m_longest = std::max(m_longest, now - m_last);
+    m_last = now;
+}
+
+double StallWatch::stop()
+{
+    tick();
+    m_timer.stop();
+    return double(m_longest) / 1e6;
+}
+
+} // namespace partanex::bench

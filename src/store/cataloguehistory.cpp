@@ -1,0 +1,862 @@
+// The change history's half of the Catalogue: every write that records, the
+// undo stack of this run, and the history's reads. See catalogue.h.
+
+#include "catalogue.h"
+
+#include "enginefailure.h"
+#include "historystatements.h"
+#include "nativeread.h"
+#include "storeerror.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace partanex {
+
+namespace hs = historystatements;
+using Driver = DatabaseTarget::Driver;
+
+// What one recorded write did: the rows it wrote, its records, and (for a
+// conditional change) the rows it found under the name.
+struct Catalogue::Written {
+    qsizetype rows = 0;
+    struct Record {
+        qint64 id = 0;
+        std::optional<PartRow> before;
+        std::optional<PartRow> after;
+    };
+    QList<Record> records;
+    QList<PartRow> stored;
+};
+
+namespace {
+
+QString partName(const Category &c, const PartRow &row)
+{
+    return row.value(c.nameIndex()).toString();
+}
+
+const Category *categoryOfTable(const QString &table)
+{
+    for (const Category &c : categories()) {
+        if (c.table.compare(table, Qt::CaseInsensitive) == 0)
+            return &c;
+    }
+    return nullptr;
+}
+
+QString newBatchId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// Whom a refusal names: the newest record of the part, or the plain fact
+// that a write outside the history did it.
+QString byWhom(const std::optional<HistoryRecord> &latest)
+{
+    return latest ? latest->byWhom() : QStringLiteral("jiný program, bez záznamu v historii");
+}
+
+QString undoRefusal(const Category &c, const PartRow &part, const Catalogue::WriteOutcome &o)
+{
+    const QString name = partName(c, part);
+    const QString whom = byWhom(o.latest);
+    switch (o.status) {
+    case Catalogue::WriteOutcome::Status::Missing:
+        return QStringLiteral("Změnu součástky „%1“ nelze vrátit: součástku mezitím smazal %2. Nic nebylo zapsáno.")
+            .arg(name, whom);
+    case Catalogue::WriteOutcome::Status::NameTaken:
+        return QStringLiteral("Změnu součástky „%1“ nelze vrátit: název „%2“ mezitím dostala jiná součástka (%3). "
+                              "Nic nebylo zapsáno.")
+            .arg(name, partName(c, o.row.value_or(PartRow{})), whom);
+    default:
+        return QStringLiteral("Změnu součástky „%1“ nelze vrátit: součástku od té doby změnil %2. Nic nebylo zapsáno.")
+            .arg(name, whom);
+    }
+}
+
+} // namespace
+
+Catalogue::Batch::Batch(Catalogue &catalogue) : m_catalogue(catalogue), m_outer(catalogue.m_batch)
+{
+    // A batch inside a batch is part of the outer one.
+    m_id = m_outer.isEmpty() ? newBatchId() : m_outer;
+    m_catalogue.m_batch = m_id;
+}
+
+Catalogue::Batch::~Batch()
+{
+    m_catalogue.m_batch = m_outer;
+}
+
+DatabaseTarget::Driver Catalogue::driverOf(const Category &c) const
+{
+    return m_config.target(c.alias()).driver;
+}
+
+bool Catalogue::hasHistory(const Category &c)
+{
+    // Opening first: a new connection forgets what an old one knew.
+    database(c);
+    const QString key = m_config.target(c.alias()).key();
+    if (const auto it = m_history.constFind(key); it != m_history.cend())
+        return *it;
+    const bool exists = historyTableExists(c);
+    m_history.insert(key, exists);
+    return exists;
+}
+
+bool Catalogue::historyTableExists(const Category &c)
+{
+    const QStringList tables = database(c).tables();
+    return std::any_of(tables.cbegin(), tables.cend(), [](const QString &t) {
+        return t.compare(history::TableName, Qt::CaseInsensitive) == 0;
+    });
+}
+
+void Catalogue::dropHistory(const Category &c)
+{
+    if (historyTableExists(c))
+        executeDefinition(c, QStringLiteral("DROP TABLE ") + history::TableName);
+    m_history.insert(m_config.target(c.alias()).key(), false);
+}
+
+void Catalogue::createHistory(const Category &c)
+{
+    dropHistory(c);
+    for (const QString &sql : hs::createTable(driverOf(c)))
+        executeDefinition(c, sql);
+    m_history.insert(m_config.target(c.alias()).key(), true);
+}
+
+void Catalogue::refuseWithoutHistory(const Category &c)
+{
+    if (!hasHistory(c))
+        throw StoreError(QStringLiteral("Katalog u aliasu „%1“ (tabulka %2) nemá historii změn; doplní ji příkaz "
+                                        "„partanex-catalogue upgrade“. Nic nebylo zapsáno.")
+                             .arg(c.alias(), c.table));
+}
+
+bool Catalogue::inTransaction(const Category &c)
+{
+    return m_transactions.value(m_connections.value(m_config.target(c.alias()).key())) > 0;
+}
+
+hs::Stamp Catalogue::stampFor(HistoryOperation operation) const
+{
+    return {QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs),
+            m_user,
+            m_host,
+            m_session,
+            history::operationWord(operation),
+            m_batch.isEmpty() ? newBatchId() : m_batch};
+}
+
+QList<PartRow> Catalogue::readParts(const Category &c, const Statement &s)
+{
+    QSqlQuery q(database(c));
+    run(c, q, s);
+    QList<PartRow> rows;
+    const int columns = int(c.columns.size());
+    while (q.next()) {
+        PartRow row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row.append(q.value(i));
+        rows.append(row);
+    }
+    if (q.lastError().isValid())
+        failStatement(c, q.lastError());
+    // SQLite finishes a write's RETURNING only when the statement is reset;
+    // a commit must not find it running.
+    q.finish();
+    return rows;
+}
+
+QList<HistoryRecord> Catalogue::readRecords(const Category &c, const Statement &s)
+{
+    QSqlQuery q(database(c));
+    run(c, q, s);
+    QList<HistoryRecord> records;
+    while (q.next()) {
+        HistoryRecord r;
+        r.id = q.value(0).toLongLong();
+        r.when = QDateTime::fromString(q.value(1).toString(), Qt::ISODateWithMs);
+        r.user = q.value(2).toString();
+        r.host = q.value(3).toString();
+        r.databaseUser = q.value(4).toString();
+        r.session = q.value(5).toString();
+        r.table = q.value(6).toString();
+        r.name = q.value(7).toString();
+        r.operation = history::operationOf(q.value(8).toString()).value_or(HistoryOperation::Change);
+        r.batch = q.value(9).toString();
+        if (const Category *of = categoryOfTable(r.table)) {
+            r.table = of->table;
+            r.before = history::decodeRow(*of, q.value(10).toString());
+            r.after = history::decodeRow(*of, q.value(11).toString());
+        }
+        records.append(r);
+    }
+    if (q.lastError().isValid())
+        failStatement(c, q.lastError());
+    return records;
+}
+
+qint64 Catalogue::writeRecord(const Category &c, const hs::Stamp &stamp, const std::optional<PartRow> &before,
+                              const std::optional<PartRow> &after)
+{
+    const PartRow &row = after ? *after : *before;
+    QSqlQuery q(database(c));
+    run(c, q, hs::record(driverOf(c), stamp, c.table, partName(c, row),
+                         before ? history::encodeRow(c, *before) : QString(),
+                         after ? history::encodeRow(c, *after) : QString()));
+    const qint64 id = q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    return id;
+}
+
+void Catalogue::announce(const Category &c, qsizetype records)
+{
+    if (records <= 0 || driverOf(c) != Driver::PostgreSQL)
+        return;
+    QSqlQuery q(database(c));
+    run(c, q, hs::notify(c.table, m_session, records));
+}
+
+Catalogue::Written Catalogue::recordedWrite(const Category &c, const Statement &s)
+{
+    changing();
+    const QSqlDatabase db = database(c);
+    QList<QVariantList> rows;
+    QSqlError error;
+    if (!nativeread::rows(db, s, rows, error)) {
+        QSqlQuery q(db);
+        run(c, q, s);
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row.append(q.value(i));
+            rows.append(row);
+        }
+        error = q.lastError();
+    }
+    if (error.isValid())
+        failStatement(c, error);
+    Written w;
+    if (rows.isEmpty())
+        return w;
+    const QVariantList &result = rows.first();
+    w.rows = result.value(0).toLongLong();
+    const QJsonArray records = QJsonDocument::fromJson(result.value(1).toString().toUtf8()).array();
+    for (const QJsonValue &entry : records) {
+        const QJsonArray fields = entry.toArray();
+        w.records.append({qint64(fields.at(0).toDouble()), history::decodeRow(c, fields.at(1).toString()),
+                          history::decodeRow(c, fields.at(2).toString())});
+    }
+    const QJsonArray stored = QJsonDocument::fromJson(result.value(2).toString().toUtf8()).array();
+    // Each row as the text its JSON object was made into.
+    for (const QJsonValue &row : stored) {
+        if (std::optional<PartRow> decoded = history::decodeRow(c, row.toString()))
+            w.stored.append(*decoded);
+    }
+    return w;
+}
+
+void Catalogue::remember(const Category &c, UndoEntry entry)
+{
+    if (!entry.changes.isEmpty())
+        m_undo[c.table].append(std::move(entry));
+}
+
+Catalogue::WriteOutcome Catalogue::refusal(const Category &c, WriteOutcome::Status status, const QString &name,
+                                           std::optional<PartRow> row)
+{
+    WriteOutcome o;
+    o.status = status;
+    o.row = std::move(row);
+    o.latest = latestRecord(c, name);
+    return o;
+}
+
+void Catalogue::addPart(const Category &c, const PartRow &row)
+{
+    const WriteScope scope(*this, c);
+    if (!hasHistory(c)) {
+        execute(c, statements::insert(c, row));
+        return;
+    }
+    UndoEntry entry{HistoryOperation::Add, {}};
+    if (driverOf(c) == Driver::PostgreSQL) {
+        for (const Written::Record &r : recordedWrite(c, hs::insertRecorded(c, row, stampFor(HistoryOperation::Add))).records)
+            entry.changes.append({r.before, r.after});
+    } else {
+        changing();
+        std::optional<Transaction> own;
+        if (!inTransaction(c))
+            own.emplace(*this, c, Transaction::Lock::Write);
+        const hs::Stamp stamp = stampFor(HistoryOperation::Add);
+        for (const PartRow &stored : readParts(c, hs::insertReturning(c, row))) {
+            writeRecord(c, stamp, std::nullopt, stored);
+            entry.changes.append({std::nullopt, stored});
+        }
+        if (own)
+            own->commit();
+    }
+    remember(c, std::move(entry));
+}
+
+int Catalogue::changePart(const Category &c, const QString &name, const QVariantList &valuesWithoutName)
+{
+    const WriteScope scope(*this, c);
+    if (!hasHistory(c))
+        return execute(c, statements::update(c, valuesWithoutName, name));
+    UndoEntry entry{HistoryOperation::Change, {}};
+    qsizetype rows = 0;
+    const hs::Stamp stamp = stampFor(HistoryOperation::Change);
+    if (driverOf(c) == Driver::PostgreSQL) {
+        const Written w = recordedWrite(c, hs::updateRecorded(c, name, valuesWithoutName, std::nullopt, stamp));
+        rows = w.rows;
+        for (const Written::Record &r : w.records)
+            entry.changes.append({r.before, r.after});
+    } else {
+        changing();
+        std::optional<Transaction> own;
+        if (!inTransaction(c))
+            own.emplace(*this, c, Transaction::Lock::Write);
+        const QList<PartRow> before = readParts(c, hs::lockedRows(c, name, Driver::SQLite));
+        QSqlQuery q(database(c));
+        run(c, q, statements::update(c, valuesWithoutName, name));
+        rows = q.numRowsAffected();
+        q.finish();
+        const QList<PartRow> after = readParts(c, hs::lockedRows(c, name, Driver::SQLite));
+        for (qsizetype i = 0; i < std::min(before.size(), after.size()); ++i) {
+            if (history::sameRow(before[i], after[i]))
+                continue;
+            writeRecord(c, stamp, before[i], after[i]);
+            entry.changes.append({before[i], after[i]});
+        }
+        if (own)
+            own->commit();
+    }
+    remember(c, std::move(entry));
+    return int(rows);
+}
+
+int Catalogue::removePart(const Category &c, const QString &name)
+{
+    const WriteScope scope(*this, c);
+    if (!hasHistory(c))
+        return execute(c, statements::remove(c, name));
+    UndoEntry entry{HistoryOperation::Delete, {}};
+    qsizetype rows = 0;
+    const hs::Stamp stamp = stampFor(HistoryOperation::Delete);
+    if (driverOf(c) == Driver::PostgreSQL) {
+        const Written w = recordedWrite(c, hs::deleteRecorded(c, name, stamp));
+        rows = w.rows;
+        for (const Written::Record &r : w.records)
+            entry.changes.append({r.before, r.after});
+    } else {
+        changing();
+        std::optional<Transaction> own;
+        if (!inTransaction(c))
+            own.emplace(*this, c, Transaction::Lock::Write);
+        const QList<PartRow> before = readParts(c, hs::lockedRows(c, name, Driver::SQLite));
+        QSqlQuery q(database(c));
+        run(c, q, statements::remove(c, name));
+        rows = q.numRowsAffected();
+        q.finish();
+        for (const PartRow &row : before) {
+            writeRecord(c, stamp, row, std::nullopt);
+            entry.changes.append({row, std::nullopt});
+        }
+        if (own)
+            own->commit();
+    }
+    remember(c, std::move(entry));
+    return int(rows);
+}
+
+Catalogue::WriteOutcome Catalogue::changePartIf(const Category &c, const PartRow &expected,
+                                                const QVariantList &valuesWithoutName)
+{
+    const WriteScope scope(*this, c);
+    refuseWithoutHistory(c);
+    const QString name = partName(c, expected);
+    const hs::Stamp stamp = stampFor(HistoryOperation::Change);
+    // The row as it will be: the name and the new values.
+    PartRow written;
+    for (qsizetype i = 0, v = 0; i < c.columns.size(); ++i)
+        written.append(c.columns[i].kind == ColumnKind::Name ? QVariant(name) : valuesWithoutName.value(v++));
+    UndoEntry entry{HistoryOperation::Change, {}};
+    WriteOutcome outcome;
+    if (driverOf(c) == Driver::PostgreSQL) {
+        const Written w = recordedWrite(c, hs::updateRecorded(c, name, valuesWithoutName, expected, stamp));
+        if (w.rows == 0) {
+            if (w.stored.isEmpty())
+                return refusal(c, WriteOutcome::Status::Missing, name);
+            return refusal(c, WriteOutcome::Status::Changed, name, w.stored.first());
+        }
+        for (const Written::Record &r : w.records)
+            entry.changes.append({r.before, r.after});
+        outcome.row = w.records.isEmpty() ? written : w.records.first().after;
+    } else {
+        changing();
+        std::optional<Transaction> own;
+        if (!inTransaction(c))
+            own.emplace(*this, c, Transaction::Lock::Write);
+        const QList<PartRow> before = readParts(c, hs::lockedRows(c, name, Driver::SQLite));
+        if (before.isEmpty())
+            return refusal(c, WriteOutcome::Status::Missing, name);
+        for (const PartRow &row : before) {
+            if (!history::sameRow(row, expected))
+                return refusal(c, WriteOutcome::Status::Changed, name, row);
+        }
+        QSqlQuery q(database(c));
+        run(c, q, statements::update(c, valuesWithoutName, name));
+        q.finish();
+        const QList<PartRow> after = readParts(c, hs::lockedRows(c, name, Driver::SQLite));
+        for (qsizetype i = 0; i < std::min(before.size(), after.size()); ++i) {
+            if (history::sameRow(before[i], after[i]))
+                continue;
+            writeRecord(c, stamp, before[i], after[i]);
+            entry.changes.append({before[i], after[i]});
+        }
+        if (own)
+            own->commit();
+        outcome.row = after.isEmpty() ? written : after.first();
+    }
+    remember(c, std::move(entry));
+    return outcome;
+}
+
+Catalogue::WriteOutcome Catalogue::replace(const Category &c, const std::optional<PartRow> &expected,
+                                           const std::optional<PartRow> &target, const hs::Stamp &stamp,
+                                           UndoEntry &entry)
+{
+    const WriteScope scope(*this, c);
+    const Driver driver = driverOf(c);
+    const QString name = partName(c, expected ? *expected : *target);
+    const QList<PartRow> current = readParts(c, hs::lockedRows(c, name, driver));
+    if (expected) {
+        if (current.isEmpty())
+            return refusal(c, WriteOutcome::Status::Missing, name);
+        if (current.size() != 1 || !history::sameRow(current.first(), *expected))
+            return refusal(c, WriteOutcome::Status::Changed, name, current.first());
+    } else if (!current.isEmpty()) {
+        return refusal(c, WriteOutcome::Status::NameTaken, name, current.first());
+    }
+    if (expected && target) {
+        const QString targetName = partName(c, *target);
+        if (targetName != name) {
+            const QList<PartRow> taken = readParts(c, hs::lockedRows(c, targetName, driver));
+            if (!taken.isEmpty())
+                return refusal(c, WriteOutcome::Status::NameTaken, targetName, taken.first());
+        }
+    }
+    changing();
+    std::optional<PartRow> after;
+    if (!expected) {
+        after = readParts(c, hs::insertReturning(c, *target)).value(0);
+    } else if (!target) {
+        QSqlQuery q(database(c));
+        run(c, q, statements::remove(c, name));
+    } else {
+        after = readParts(c, hs::updateReturning(c, name, *target)).value(0);
+    }
+    const std::optional<PartRow> before = expected ? std::optional<PartRow>(current.first()) : std::nullopt;
+    writeRecord(c, stamp, before, after);
+    entry.changes.append({before, after});
+    WriteOutcome done;
+    done.row = after;
+    return done;
+}
+
+Catalogue::WriteOutcome Catalogue::renamePart(const Category &c, const QString &name, const QString &newName)
+{
+    const WriteScope scope(*this, c);
+    if (!hasHistory(c)) {
+        // As the add dialog's duplicate check: the stored name compared exactly.
+        const std::optional<QVariant> taken = firstValue(c, statements::storedName(c, newName));
+        if (taken && taken->toString() == newName)
+            return {WriteOutcome::Status::NameTaken, partRow(c, newName), std::nullopt};
+        int rows = 0;
+        try {
+            rows = execute(c, hs::rename(c, name, newName));
+        } catch (const StoreError &e) {
+            if (e.kind() != StoreError::Kind::UniqueViolation)
+                throw;
+            return {WriteOutcome::Status::NameTaken, partRow(c, newName), std::nullopt};
+        }
+        if (rows == 0)
+            return {WriteOutcome::Status::Missing, std::nullopt, std::nullopt};
+        return {WriteOutcome::Status::Done, partRow(c, newName), std::nullopt};
+    }
+    const Driver driver = driverOf(c);
+    changing();
+    Transaction transaction(*this, c, Transaction::Lock::Write);
+    const QList<PartRow> before = readParts(c, hs::lockedRows(c, name, driver));
+    if (before.isEmpty())
+        return refusal(c, WriteOutcome::Status::Missing, name);
+    const QList<PartRow> taken = readParts(c, hs::lockedRows(c, newName, driver));
+    if (!taken.isEmpty())
+        return refusal(c, WriteOutcome::Status::NameTaken, newName, taken.first());
+    QSqlQuery q(database(c));
+    run(c, q, hs::rename(c, name, newName));
+    q.finish();
+    const QList<PartRow> after = readParts(c, hs::lockedRows(c, newName, driver));
+    const hs::Stamp stamp = stampFor(HistoryOperation::Rename);
+    UndoEntry entry{HistoryOperation::Rename, {}};
+    for (qsizetype i = 0; i < std::min(before.size(), after.size()); ++i) {
+        writeRecord(c, stamp, before[i], after[i]);
+        entry.changes.append({before[i], after[i]});
+    }
+    announce(c, entry.changes.size());
+    transaction.commit();
+    WriteOutcome done;
+    done.row = after.value(0);
+    remember(c, std::move(entry));
+    return done;
+}
+
+Catalogue::WriteOutcome Catalogue::restore(const Category &c, const std::optional<PartRow> &expected,
+                                           const PartRow &version, HistoryOperation operation)
+{
+    const WriteScope scope(*this, c);
+    refuseWithoutHistory(c);
+    changing();
+    Transaction transaction(*this, c, Transaction::Lock::Write);
+    UndoEntry entry{operation, {}};
+    const WriteOutcome outcome = replace(c, expected, version, stampFor(operation), entry);
+    if (outcome.status != WriteOutcome::Status::Done)
+        return outcome;
+    announce(c, entry.changes.size());
+    transaction.commit();
+    remember(c, std::move(entry));
+    return outcome;
+}
+
+bool Catalogue::canUndo(const Category &c) const
+{
+    return !m_undo.value(c.table).isEmpty();
+}
+
+Catalogue::UndoOutcome Catalogue::undo(const Category &c)
+{
+    UndoOutcome outcome;
+    QList<UndoEntry> &stack = m_undo[c.table];
+    if (stack.isEmpty() || !hasHistory(c))
+        return outcome;
+    refuseWrites(c);
+    const UndoEntry entry = stack.takeLast();
+    const auto &[firstBefore, firstAfter] = entry.changes.first();
+    outcome.undone = entry.operation;
+    outcome.nameBefore = firstAfter ? partName(c, *firstAfter) : QString();
+    outcome.nameAfter = firstBefore ? partName(c, *firstBefore) : QString();
+
+    try {
+        changing();
+        Transaction transaction(*this, c, Transaction::Lock::Write);
+        const hs::Stamp stamp = stampFor(HistoryOperation::Undo);
+        UndoEntry inverse{HistoryOperation::Undo, {}};
+        for (auto it = entry.changes.crbegin(); it != entry.changes.crend(); ++it) {
+            const auto &[before, after] = *it;
+            const WriteOutcome o = replace(c, after, before, stamp, inverse);
+            if (o.status == WriteOutcome::Status::Done)
+                continue;
+            outcome.status = UndoOutcome::Status::Refused;
+            outcome.message = undoRefusal(c, after ? *after : *before, o);
+            return outcome;
+        }
+        announce(c, inverse.changes.size());
+        transaction.commit();
+    } catch (...) {
+        // The engine failed, nobody refused: the change can be undone later.
+        stack.append(entry);
+        throw;
+    }
+    outcome.status = UndoOutcome::Status::Done;
+    return outcome;
+}
+
+std::optional<PartRow> Catalogue::partRow(const Category &c, const QString &name)
+{
+    const QList<PartRow> rows = readRows(c, statements::part(c, name));
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
+QList<HistoryRecord> Catalogue::partHistory(const Category &c, const QString &name)
+{
+    refuseWithoutHistory(c);
+    QList<HistoryRecord> records;
+    QString current = name;
+    qint64 olderThan = 0;
+    // Newest first; a rename into the current name ends that name's part of
+    // the story, and the part's older records stand under its old name.
+    // Every step goes further back in time, so the walk ends.
+    for (;;) {
+        const QList<HistoryRecord> found = readRecords(c, hs::nameRecords(c.table, current, olderThan));
+        std::optional<std::pair<QString, qint64>> renamedFrom;
+        for (const HistoryRecord &r : found) {
+            records.append(r);
+            if (r.before && r.after) {
+                const QString oldName = partName(c, *r.before);
+                if (oldName != partName(c, *r.after)) {
+                    renamedFrom = std::make_pair(oldName, r.id);
+                    break;
+                }
+            }
+        }
+        if (!renamedFrom)
+            return records;
+        current = renamedFrom->first;
+        olderThan = renamedFrom->second;
+    }
+}
+
+QList<HistoryRecord> Catalogue::tableHistory(const Category &c, qint64 olderThan, int limit)
+{
+    refuseWithoutHistory(c);
+    return readRecords(c, hs::tableRecords(c.table, olderThan, limit));
+}
+
+QList<HistoryRecord> Catalogue::deletedParts(const Category &c, qint64 olderThan, int limit)
+{
+    refuseWithoutHistory(c);
+    return readRecords(c, hs::deletedRecords(c, olderThan, limit));
+}
+
+std::optional<HistoryRecord> Catalogue::latestRecord(const Category &c, const QString &name)
+{
+    if (!hasHistory(c))
+        return std::nullopt;
+    const QList<HistoryRecord> found = readRecords(c, hs::latestRecord(c.table, name));
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first();
+}
+
+void Catalogue::forEachRecord(const Category &c, const QString &table, const QString &name, const QString &since,
+                              const RecordSink &sink)
+{
+    refuseWithoutHistory(c);
+    for (const HistoryRecord &r : readRecords(c, hs::filteredRecords(table, name, since)))
+        sink(r);
+}
+
+Catalogue::RevertOutcome Catalogue::revertBatch(const QString &batch)
+{
+    // One representative category per database, in tab order.
+    QList<const Category *> databases;
+    QStringList keys;
+    for (const Category &c : categories()) {
+        const QString key = m_config.target(c.alias()).key();
+        if (!keys.contains(key)) {
+            keys.append(key);
+            databases.append(&c);
+        }
+    }
+    RevertOutcome outcome;
+    std::vector<std::unique_ptr<Transaction>> transactions;
+    const Batch own(*this);
+    outcome.batch = own.id();
+    QList<std::pair<const Category *, qsizetype>> announcements;
+    for (const Category *database : std::as_const(databases)) {
+        if (!hasHistory(*database))
+            continue;
+        const QList<HistoryRecord> records = readRecords(*database, hs::batchRecords(batch));
+        if (records.isEmpty())
+            continue;
+        refuseWrites(*database);
+        changing();
+        transactions.push_back(std::make_unique<Transaction>(*this, *database, Transaction::Lock::Write));
+        outcome.records += int(records.size());
+        // Each part's story within the batch: the state before its first
+        // record and after its last, followed through renames.
+        struct Story {
+            const Category *category;
+            std::optional<PartRow> first;
+            std::optional<PartRow> last;
+            QString name;  // the part's name at the end; "" once deleted
+        };
+        QList<Story> stories;
+        for (const HistoryRecord &r : records) {
+            const Category *c = categoryOfTable(r.table);
+            if (!c)
+                continue;
+            const QString from = r.before ? partName(*c, *r.before) : QString();
+            const auto it = std::find_if(stories.begin(), stories.end(), [&](const Story &s) {
+                return s.category == c && !from.isEmpty() && s.name == from;
+            });
+            const QString to = r.after ? partName(*c, *r.after) : QString();
+            if (it == stories.end()) {
+                stories.append({c, r.before, r.after, to});
+            } else {
+                it->last = r.after;
+                it->name = to;
+            }
+        }
+        const hs::Stamp stamp = stampFor(HistoryOperation::Undo);
+        for (auto story = stories.crbegin(); story != stories.crend(); ++story) {
+            const Category &c = *story->category;
+            UndoEntry inverse{HistoryOperation::Undo, {}};
+            if (!story->first && !story->last)
+                continue;
+            const WriteOutcome o = replace(c, story->last, story->first, stamp, inverse);
+            if (o.status != WriteOutcome::Status::Done) {
+                const PartRow &row = story->last ? *story->last : *story->first;
+                outcome.conflicts.append({c.table, partName(c, row), o.latest});
+                continue;
+            }
+            ++outcome.reverted;
+            announcements.append({&c, 1});
+        }
+    }
+    if (!outcome.conflicts.isEmpty()) {
+        outcome.reverted = 0;
+        return outcome;  // every transaction rolls back as it goes
+    }
+    for (const auto &[c, count] : std::as_const(announcements))
+        announce(*c, count);
+    for (const auto &transaction : transactions)
+        transaction->commit();
+    return outcome;
+}
+
+qsizetype Catalogue::insertRecordedRows(const Category &c, qsizetype count, const RowSource &row,
+                                        const InsertProgress &progress)
+{
+    const WriteScope scope(*this, c);
+    changing();
+    std::optional<Transaction> own;
+    if (!inTransaction(c))
+        own.emplace(*this, c, Transaction::Lock::Write);
+    const hs::Stamp stamp = stampFor(HistoryOperation::Import);
+    const bool postgres = driverOf(c) == Driver::PostgreSQL;
+    QSqlDatabase db = database(c);
+    QSqlQuery insert(db);
+    QSqlQuery record(db);
+    // Prepared once, run once per row; on PostgreSQL the row and its record
+    // are one statement.
+    const QString insertSql = postgres ? hs::importRecorded(c, PartRow(c.columns.size()), stamp).sql
+                                       : hs::insertReturning(c, PartRow(c.columns.size())).sql;
+    if (!insert.prepare(insertSql))
+        failStatement(c, insert.lastError());
+    if (!postgres && !record.prepare(hs::record(Driver::SQLite, stamp, c.table, {}, {}, {}).sql))
+        failStatement(c, record.lastError());
+    const QVariantList tail = postgres ? hs::importValues(c, stamp) : QVariantList();
+    const int columns = int(c.columns.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        const PartRow values = row(i);
+        for (int v = 0; v < values.size(); ++v)
+            insert.bindValue(v, values[v]);
+        if (postgres) {
+            for (int v = 0; v < tail.size(); ++v)
+                insert.bindValue(columns + v, tail[v]);
+            if (!insert.exec())
+                failStatement(c, insert.lastError(), i);
+        } else {
+            if (!insert.exec() || !insert.next())
+                failStatement(c, insert.lastError(), i);
+            PartRow stored;
+            for (int v = 0; v < columns; ++v)
+                stored.append(insert.value(v));
+            insert.finish();
+            const QVariantList recordValues =
+                hs::recordValues(stamp, c.table, partName(c, stored), {}, history::encodeRow(c, stored));
+            for (int v = 0; v < recordValues.size(); ++v)
+                record.bindValue(v, recordValues[v]);
+            if (!record.exec())
+                failStatement(c, record.lastError(), i);
+            record.finish();
+        }
+        if (progress)
+            progress(i + 1);
+    }
+    announce(c, count);
+    if (own)
+        own->commit();
+    return count;
+}
+
+bool Catalogue::listen(const Category &c, QObject *context, const std::function<void(const QString &payload)> &heard)
+{
+    QSqlDatabase db = database(c);
+    QSqlDriver *driver = db.driver();
+    if (!driver->hasFeature(QSqlDriver::EventNotifications))
+        return false;
+    if (driver->subscribedToNotifications().contains(history::Channel))
+        return true;
+    if (!driver->subscribeToNotification(history::Channel))
+        return false;
+    const QString name = db.connectionName();
+    if (!m_listeners.contains(name)) {
+        m_listeners.insert(name, QObject::connect(driver, &QSqlDriver::notification, context,
+                                                  [heard](const QString &channel, QSqlDriver::NotificationSource,
+                                                          const QVariant &payload) {
+                                                      if (channel == history::Channel)
+                                                          heard(payload.toString());
+                                                  }));
+    }
+    return true;
+}
+
+bool Catalogue::listening(const Category &c)
+{
+    const QString name = m_connections.value(m_config.target(c.alias()).key());
+    if (name.isEmpty())
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    if (!db.isOpen())
+        return false;
+    if (nativeread::connectionLost(db)) {
+        // Closed now, so that the next listen() opens a new connection.
+        db.close();
+        return false;
+    }
+    return db.driver()->subscribedToNotifications().contains(history::Channel);
+}
+
+QVariant Catalogue::dataVersion(const Category &c)
+{
+    return firstValue(c, statements::othersCommits(driverOf(c))).value_or(QVariant());
+}
+
+QHash<QString, qsizetype> Catalogue::recordsSince(const Category &c, qint64 &lastId, const QString &session)
+{
+    QHash<QString, qsizetype> counts;
+    if (lastId < 0) {
+        // A first look only finds where the history stands now.
+        lastId = firstValue(c, hs::lastId()).value_or(QVariant()).toLongLong();
+        return counts;
+    }
+    QSqlQuery q(database(c));
+    run(c, q, hs::recordsAfter(lastId, session));
+    qint64 newest = lastId;
+    while (q.next()) {
+        newest = std::max(newest, q.value(3).toLongLong());
+        if (q.value(1).toInt() == 0) {
+            const Category *of = categoryOfTable(q.value(0).toString());
+            if (of)
+                counts[of->table] += q.value(2).toLongLong();
+        }
+    }
+    if (q.lastError().isValid())
+        failStatement(c, q.lastError());
+    lastId = newest;
+    return counts;
+}
+
+} // namespace partanex
