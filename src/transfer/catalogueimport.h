@@ -15,6 +15,7 @@ struct TableSummary {
     int read = 0;
     int written = 0;
     int skipped = 0;
+    int replaced = 0;  // of those written, parts that were in the catalogue and were replaced
 };
 
 struct ImportOutcome {
@@ -26,6 +27,17 @@ struct ImportOutcome {
     // True when the user stopped the run: the tables whose summaries say so
     // were written, the one in progress was rolled back, the rest not begun.
     bool cancelled = false;
+    // Why an import that stops at its own rule stopped ("Zastavit import" at
+    // a name already in the catalogue); then nothing was written and running
+    // it again without the bad rows is no answer.
+    QString stopReason;
+    // What reading the values chose or left out, row by row (a range's end,
+    // a description cut short): the rows went in.
+    QList<RowProblem> notes;
+    // Problems and notes beyond those listed, only counted, so that a file
+    // of any length is reported in bounded memory.
+    int unlistedProblems = 0;
+    int unlistedNotes = 0;
 };
 
 // Writes tables read from files into the catalogue. Every table goes in as a
