@@ -4,6 +4,7 @@
 #include "createcommand.h"
 #include "documentscommand.h"
 #include "fillcommand.h"
+#include "tableimportcommand.h"
 #include "toolerror.h"
 #include "transfercommands.h"
 #include "upgradecommand.h"
@@ -21,6 +22,7 @@ const QList<Command> &commands()
         importParadoxCommand(),
         exportCsvCommand(),
         importCsvCommand(),
+        importTableCommand(),
         fillCommand(),
     };
     return all;
