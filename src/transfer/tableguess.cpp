@@ -353,7 +353,8 @@ private:
             }
             const ValueFacts f = valueFacts(src, col);
             if (f.filled > 0) {
-                if (f.readable == 0 || f.foreign > f.fitting)
+                // Cells that mostly write another quantity's unit belong elsewhere.
+                if (f.readable == 0 || (f.foreign > f.fitting && f.foreign * 2 > f.filled))
                     return 0;
                 if (f.readable * 2 < f.filled)
                     score -= 30;
