@@ -8,6 +8,7 @@
 #include "errorguard.h"
 #include "mainwindow.h"
 #include "plotwindow.h"
+#include "tableimportwindow.h"
 #include "tablewindow.h"
 
 #include <QApplication>
@@ -79,6 +80,12 @@ std::unique_ptr<Windows> Windows::create(Catalogue &catalogue, const QString &do
         QObject::connect(table, &TableWindow::rowSelected, tab, &CategoryTab::selectRow);
     }
     wirePlots(*windows, catalogue);
+    windows->tableImport = new TableImportWindow(catalogue);
+    windows->tableImport->setAttribute(Qt::WA_QuitOnClose, false);
+    MainWindow *form1 = windows->form1.get();
+    QObject::connect(form1, &MainWindow::tableImportRequested, windows->tableImport,
+                     [form1, window = windows->tableImport] { window->chooseFile(form1); });
+    QObject::connect(windows->tableImport, &TableImportWindow::catalogueChanged, form1, &MainWindow::refreshLists);
     return windows;
 }
 
@@ -94,6 +101,7 @@ QList<ComponentDialog *> Windows::dialogs() const
 
 Windows::~Windows()
 {
+    delete tableImport;
     qDeleteAll(plotWindows);
     qDeleteAll(tableWindows);
     delete comparison;

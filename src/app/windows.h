@@ -17,6 +17,7 @@ class ComponentDialog;
 class MainWindow;
 class TableWindow;
 class PlotWindow;
+class TableImportWindow;
 
 // The windows of the program, created in their fixed order: Form1 (which
 // opens the five tables and fills the five lists), the five add dialogs, the
@@ -30,6 +31,7 @@ struct Windows {
     // After the eleven: each tab's parameter table, hidden until asked for.
     QList<TableWindow *> tableWindows;     // owned here, deleted before the tabs they follow
     QList<PlotWindow *> plotWindows;     // frmGrafBT ..., one per tab, made hidden
+    TableImportWindow *tableImport = nullptr;  // frmImportTabulky, hidden until a file is chosen
 
     // Throws when a table cannot be opened or a window cannot be made; an
     // error inside FormCreate is shown and does not stop start-up.
