@@ -5,6 +5,9 @@
 #include "transfererror.h"
 #include "transferfiles.h"
 
+#include <QBuffer>
+#include <QFile>
+
 #include <algorithm>
 #include <limits>
 
@@ -275,12 +278,27 @@ Format sniff(const QString &path)
     return sniffBytes(head, file.atEnd(), path);
 }
 
-Reader::Reader(const QString &path, const Format &format) : m_path(path), m_format(format), m_file(path)
+Reader::Reader(const QString &path, const Format &format)
+    : m_path(path), m_format(format), m_device(std::make_unique<QFile>(path))
 {
-    if (!m_file.open(QIODevice::ReadOnly))
-        throw TransferError(QStringLiteral("Soubor „%1“ nelze otevřít: %2").arg(shownPath(path), m_file.errorString()));
-    m_size = m_file.size();
-    switch (format.encoding) {
+    if (!m_device->open(QIODevice::ReadOnly))
+        throw TransferError(QStringLiteral("Soubor „%1“ nelze otevřít: %2").arg(shownPath(path), m_device->errorString()));
+    start();
+}
+
+Reader::Reader(const QByteArray &bytes, const QString &path, const Format &format)
+    : m_path(path), m_format(format), m_device(std::make_unique<QBuffer>())
+{
+    auto *buffer = static_cast<QBuffer *>(m_device.get());
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    start();
+}
+
+void Reader::start()
+{
+    m_size = m_device->size();
+    switch (m_format.encoding) {
     case Encoding::Utf8:
         m_decoder = std::make_unique<QStringDecoder>(QStringDecoder::Utf8);
         break;
@@ -307,10 +325,10 @@ bool Reader::fill()
 {
     if (m_eof)
         return false;
-    const QByteArray bytes = m_file.read(ChunkSize);
+    const QByteArray bytes = m_device->read(ChunkSize);
     if (bytes.isEmpty()) {
-        if (m_file.error() != QFileDevice::NoError)
-            fail(m_line, QStringLiteral("soubor nelze dočíst: %1").arg(m_file.errorString()));
+        if (!m_device->atEnd())
+            fail(m_line, QStringLiteral("soubor nelze dočíst: %1").arg(m_device->errorString()));
         m_eof = true;
         if (m_decoder && m_decoder->hasError())
             fail(m_line, junkReason(QChar(0xFFFD)));
@@ -416,6 +434,17 @@ bool isUnitText(const QString &text)
 
 Table::Table(const QString &path, const Format &format) : m_reader(path, format)
 {
+    readHeader();
+}
+
+Table::Table(const QByteArray &bytes, const QString &path, const Format &format) : m_reader(bytes, path, format)
+{
+    readHeader();
+}
+
+void Table::readHeader()
+{
+    const QString &path = m_reader.path();
     Record header;
     if (!nextFilled(header))
         throw TransferError(QStringLiteral("Soubor „%1“ je prázdný: chybí záhlaví se jmény sloupců.").arg(shownPath(path)));

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QChar>
-#include <QFile>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QStringDecoder>
@@ -69,6 +70,8 @@ class Reader final
 {
 public:
     Reader(const QString &path, const Format &format);
+    // The same over bytes in memory; `path` names them in messages.
+    Reader(const QByteArray &bytes, const QString &path, const Format &format);
     ~Reader();
     Reader(const Reader &) = delete;
     Reader &operator=(const Reader &) = delete;
@@ -80,13 +83,14 @@ public:
     const QString &path() const { return m_path; }
 
 private:
+    void start();
     bool fill();
     [[noreturn]] void fail(int line, const QString &reason) const;
     void parseFields(QStringView text, QList<Field> &fields) const;
 
     QString m_path;
     Format m_format;
-    QFile m_file;
+    std::unique_ptr<QIODevice> m_device;
     std::unique_ptr<QStringDecoder> m_decoder;
     QString m_text;
     qsizetype m_pos = 0;
@@ -107,6 +111,7 @@ class Table final
 {
 public:
     Table(const QString &path, const Format &format);
+    Table(const QByteArray &bytes, const QString &path, const Format &format);
 
     const QStringList &headers() const { return m_headers; }
     // Per header, the unit its units row gives; empty without one.
@@ -119,6 +124,7 @@ public:
     qint64 size() const { return m_reader.size(); }
 
 private:
+    void readHeader();
     bool nextFilled(Record &record);
 
     Reader m_reader;

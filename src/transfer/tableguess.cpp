@@ -166,7 +166,9 @@ int entryScore(const Entry &e, const HeaderInfo &h)
 {
     if (excludedBy(h, e.excluded))
         return 0;
-    return std::max(bestScore(h, e.phrases), bestScore(h, e.weak, 30));
+    // The column's own name, as the catalogue's exports write it, always says it.
+    const int own = phraseScore(h, headerWords(e.column));
+    return std::max({own, bestScore(h, e.phrases), bestScore(h, e.weak, 30)});
 }
 
 // The unit a cell writes after its value, if any ("45 V" → "V").

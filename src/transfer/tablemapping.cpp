@@ -21,6 +21,16 @@ const QString SubTypesSection = QStringLiteral("subtypes");
 const QString UnitsSection = QStringLiteral("units");
 const QString AlwaysWord = QStringLiteral("always");
 const QString ExtraMark = QStringLiteral("+");
+// A description part labelled as its header says.
+const QString OwnLabel = QStringLiteral("*");
+
+// Whether a text can stand as a key: it must not read as a section, a
+// comment or a second "=".
+bool isWritableKey(const QString &key)
+{
+    return !key.isEmpty() && !key.contains(QLatin1Char('=')) && !key.startsWith(QLatin1Char('['))
+           && !key.startsWith(QLatin1Char(';')) && !key.startsWith(QLatin1Char('#')) && key == key.simplified();
+}
 
 // A header as compared when it is not found exactly: letters and digits
 // only, lower case, no accents.
@@ -128,10 +138,13 @@ public:
             columnKey(key, value);
         for (const auto &[label, value] : std::as_const(m_description)) {
             const int source = sourceOf(value, label);
-            if (source >= 0) {
-                m_file.mapping.descriptionParts.append(source);
-                m_file.mapping.descriptionLabels.append(label);
-            }
+            if (source < 0)
+                continue;
+            // The header's own label is kept as no label of its own, so that
+            // it follows the header.
+            const bool own = label == OwnLabel || label == tableguess::descriptionLabel(m_headers.value(source));
+            m_file.mapping.descriptionParts.append(source);
+            m_file.mapping.descriptionLabels.append(own ? QString() : label);
         }
         subTypes();
         units();
@@ -288,6 +301,8 @@ QString writeMappingFile(const TableMapping &mapping, const QStringList &headers
             QString label = mapping.descriptionLabels.value(i);
             if (label.isEmpty())
                 label = tableguess::descriptionLabel(headers.value(source));
+            if (!isWritableKey(label))
+                label = OwnLabel;
             lines << QStringLiteral("%1 = %2").arg(label, sourceName(source, headers));
         }
     }
