@@ -258,7 +258,8 @@ void TestTableGuess::mappingFileRoundTrip()
     m.subTypeValues.insert("N-Channel -", "N-FET");
     m.subTypeValues.insert("odd = text", TableMapping::keepText());
     m.assumedUnits[int(category("UT").columnNames().indexOf("Proud_Id"))] = "mA";
-    m.descriptionLabels = QStringList{"Pouzdro", "Výrobce"};
+    // A label of the user's own, and one that follows its header.
+    m.descriptionLabels = QStringList{"Skříň", ""};
     const tablefile::Format format{tablefile::Encoding::Windows1250, false, QLatin1Char('\t')};
     const QString text = writeMappingFile(m, f.headers, format);
     const MappingFile back = readMappingFile(text, f.headers);

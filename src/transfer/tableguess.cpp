@@ -5,6 +5,7 @@
 #include "tablevocabulary.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -110,9 +111,28 @@ const QStringList &qualifiers()
 // qualifier ("vceomax", "Ic max"), or holding all its words in a longer
 // header, the tighter the better. One- and two-letter symbols ("ic", "sr")
 // count only when the header is the symbol.
+// A phrase of the vocabulary, split once: the guess weighs each against
+// every header of every table.
+struct PhraseInfo {
+    QString compact;
+    QStringList words;
+};
+
+PhraseInfo phraseInfo(const QString &phrase)
+{
+    static QHash<QString, PhraseInfo> known;
+    static QMutex guard;
+    QMutexLocker lock(&guard);
+    auto it = known.constFind(phrase);
+    if (it == known.cend())
+        it = known.insert(phrase, {compactOf(phrase), phrase.split(QLatin1Char(' '), Qt::SkipEmptyParts)});
+    return *it;
+}
+
 int phraseScore(const HeaderInfo &h, const QString &phrase)
 {
-    const QString pc = compactOf(phrase);
+    const PhraseInfo info = phraseInfo(phrase);
+    const QString &pc = info.compact;
     if (h.words == phrase)
         return 100;
     if (h.compact == pc)
@@ -126,8 +146,8 @@ int phraseScore(const HeaderInfo &h, const QString &phrase)
         return 85;
     if (pc.size() <= 2)
         return 0;
-    const QStringList hw = h.words.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const QStringList pw = phrase.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList &hw = h.list;
+    const QStringList &pw = info.words;
     for (const QString &w : pw) {
         if (!hw.contains(w))
             return 0;
@@ -145,8 +165,7 @@ int bestScore(const HeaderInfo &h, const QStringList &phrases, int penalty = 0)
 
 bool excludedBy(const HeaderInfo &h, const QStringList &words)
 {
-    const QStringList hw = h.words.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    return std::any_of(words.cbegin(), words.cend(), [&](const QString &w) { return hasWord(hw, w); });
+    return std::any_of(words.cbegin(), words.cend(), [&](const QString &w) { return hasWord(h.list, w); });
 }
 
 const Entry *entryFor(const Category &c, const QString &column)
@@ -167,8 +186,18 @@ int entryScore(const Entry &e, const HeaderInfo &h)
     if (excludedBy(h, e.excluded))
         return 0;
     // The column's own name, as the catalogue's exports write it, always says it.
-    const int own = phraseScore(h, headerWords(e.column));
-    return std::max({own, bestScore(h, e.phrases), bestScore(h, e.weak, 30)});
+    static QHash<QString, QString> ownWords;
+    static QMutex guard;
+    QString own;
+    {
+        QMutexLocker lock(&guard);
+        auto it = ownWords.constFind(e.column);
+        if (it == ownWords.cend())
+            it = ownWords.insert(e.column, headerWords(e.column));
+        own = *it;
+    }
+    const int ownScore = phraseScore(h, own);
+    return std::max({ownScore, bestScore(h, e.phrases), bestScore(h, e.weak, 30)});
 }
 
 // The unit a cell writes after its value, if any ("45 V" → "V").
@@ -702,6 +731,7 @@ HeaderInfo readHeader(const QString &header)
     if (info.words.isEmpty())
         info.words = headerWords(header);
     info.compact = compactOf(info.words);
+    info.list = info.words.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     return info;
 }
 

@@ -22,6 +22,7 @@ struct HeaderInfo {
     QString words;    // lower case, no accents, punctuation as spaces, conditions after "@" left out
     QString compact;  // the words without spaces
     QString unit;     // the unit the header names, as written; empty without one
+    QStringList list; // the words one by one
 };
 HeaderInfo readHeader(const QString &header);
 
