@@ -244,6 +244,40 @@ QString withoutParentheses(const QString &t, QStringList &inside)
     return out.simplified();
 }
 
+// A number alone, as the catalogue's own exports and most lab sheets write
+// it ("45", "0,625", "-10", "1.5e-3"): nothing around it to take apart.
+bool isPlainNumber(QStringView t)
+{
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
+        ++i;
+    bool digits = false;
+    bool separator = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c.isDigit() && c.unicode() < 0x80) {
+            digits = true;
+        } else if ((c == QLatin1Char('.') || c == QLatin1Char(',')) && !separator) {
+            separator = true;
+        } else {
+            break;
+        }
+    }
+    if (!digits)
+        return false;
+    if (i < t.size() && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
+        ++i;
+        if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
+            ++i;
+        const qsizetype start = i;
+        while (i < t.size() && t[i].isDigit() && t[i].unicode() < 0x80)
+            ++i;
+        if (i == start)
+            return false;
+    }
+    return i == t.size();
+}
+
 class CellReader final
 {
 public:
@@ -251,6 +285,13 @@ public:
 
     CellReading run()
     {
+        if (isPlainNumber(m_text)) {
+            if (!readEnd(m_text, false))
+                return m_result;
+            m_result.kind = CellReading::Kind::Value;
+            m_result.value = m_values.front();
+            return m_result;
+        }
         QString t = m_text.simplified();
         if (isNotGiven(t)) {
             m_result.kind = CellReading::Kind::NotGiven;

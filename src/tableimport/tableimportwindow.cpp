@@ -283,8 +283,10 @@ bool TableImportWindow::readTable(const tablefile::Format &format)
         tablefile::Table table(m_path, format);
         m_headers = table.headers();
         m_units = table.units();
+        // The preview reads on the GUI thread: a few megabytes at most,
+        // whatever the rows' length.
         tablefile::Record record;
-        while (m_rows.size() < PreviewRows && table.next(record))
+        while (m_rows.size() < PreviewRows && table.bytesRead() < PreviewBytes && table.next(record))
             m_rows.append(record);
     } catch (...) {
         m_readError = errorMessage(std::current_exception());

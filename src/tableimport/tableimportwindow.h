@@ -47,8 +47,9 @@ public:
     // be read is an error box and the window stays as it was.
     bool openFile(const QString &path);
 
-    // Rows the preview shows.
+    // Rows the preview shows, and the most of the file it reads for them.
     static constexpr int PreviewRows = 50;
+    static constexpr qint64 PreviewBytes = 4 << 20;
     static QString defaultRememberFolder();
 
 signals:

@@ -5,6 +5,9 @@
 
 #include <QSet>
 
+#include <array>
+#include <vector>
+
 namespace partanex::tableimport {
 
 namespace {
@@ -14,6 +17,39 @@ constexpr qsizetype BatchRows = 500;
 // The import stops at the first name already in the catalogue.
 struct Stopped {
     QString reason;
+};
+
+// The names this import wrote, in memory of a fixed size: a name it says no
+// to was certainly not written; a yes (rarely wrong) is asked of the table.
+class WrittenNames final
+{
+public:
+    WrittenNames() : m_bits(Bits / 64, 0) {}
+
+    void insert(const QString &name)
+    {
+        for (const size_t bit : bits(name))
+            m_bits[bit / 64] |= quint64(1) << (bit % 64);
+    }
+    bool mayContain(const QString &name) const
+    {
+        for (const size_t bit : bits(name)) {
+            if (!(m_bits[bit / 64] & (quint64(1) << (bit % 64))))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    // 8 MiB: a million names give a wrong yes about once in 90,000.
+    static constexpr size_t Bits = size_t(1) << 26;
+    std::array<size_t, 4> bits(const QString &name) const
+    {
+        const size_t a = qHash(name, 0x9e3779b9U);
+        const size_t b = qHash(name, 0x85ebca6bU) | 1;
+        return {a % Bits, (a + b) % Bits, (a + 2 * b) % Bits, (a + 3 * b) % Bits};
+    }
+    std::vector<quint64> m_bits;
 };
 
 class Importer final
@@ -119,12 +155,19 @@ private:
             return;
         const Category &c = m_category;
         const int nameIndex = c.nameIndex();
+        // Only names the catalogue held or this import may have written are
+        // looked up; in a file of new parts, none.
         QStringList names;
-        for (const ConvertedRow &r : std::as_const(m_batch))
-            names.append(r.values[nameIndex].toString());
+        for (const ConvertedRow &r : std::as_const(m_batch)) {
+            const QString name = r.values[nameIndex].toString();
+            if (m_before.contains(name) || m_written.mayContain(name))
+                names.append(name);
+        }
         QSet<QString> found;
-        for (const QVariantList &stored : m_catalogue.rowsNamed(c, names))
-            found.insert(stored.value(nameIndex).toString());
+        if (!names.isEmpty()) {
+            for (const QVariantList &stored : m_catalogue.rowsNamed(c, names))
+                found.insert(stored.value(nameIndex).toString());
+        }
 
         QList<const ConvertedRow *> inserts;
         QSet<QString> seen;
@@ -177,6 +220,8 @@ private:
             throw;
         }
         summary().written += int(inserts.size());
+        for (const ConvertedRow *r : std::as_const(inserts))
+            m_written.insert(r->values[nameIndex].toString());
         m_batch.clear();
     }
 
@@ -188,6 +233,7 @@ private:
     QList<ConvertedRow> m_batch;
     QSet<QString> m_before;
     QSet<QString> m_replaced;
+    WrittenNames m_written;
 };
 
 } // namespace

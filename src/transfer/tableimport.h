@@ -45,8 +45,9 @@ using StepCallback = std::function<void(const Step &)>;
 // left out and listed (Skip), replaces the stored part (Replace), or stops
 // the import with nothing written (Stop). The file is read as a stream and
 // written in batches inside one transaction, so memory does not grow with
-// the file (the catalogue's names are held to tell its parts from the
-// file's repeats). A file that breaks on the way (a ragged row, a quote
+// the file: the catalogue's names are held, and the names written go into
+// a filter of fixed size, to tell the catalogue's parts from the file's
+// repeats. A file that breaks on the way (a ragged row, a quote
 // never closed) throws TransferError and nothing is written; so does an
 // engine failure (StoreError). A read-only alias is refused before anything
 // is read.
