@@ -246,7 +246,12 @@ bool TableImportWindow::openFile(const QString &path)
     m_path = path;
     if (!readTable(detected)) {
         const QString why = m_readError;
+        // The window goes on showing the file it showed.
         m_path = previous;
+        if (!previous.isEmpty()) {
+            readTable(m_format);
+            refreshPreview();
+        }
         showError(isVisible() ? this : parentWidget(), why);
         return false;
     }
