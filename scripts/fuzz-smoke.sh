@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A short fuzzing run for CI: builds the four libFuzzer targets (clang, with
+# A short fuzzing run for CI: builds the five libFuzzer targets (clang, with
 # AddressSanitizer and UndefinedBehaviorSanitizer, in build-fuzz) and runs
 # each for a minute from the seeds in tests/fuzz/corpus, checking the same
 # properties as the long runs in the README. Anything found fails the run and
@@ -12,13 +12,13 @@ seconds="${1:-60}"
 scripts/install-deps.sh --fuzz
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DPARTANEX_FUZZ=ON -DBUILD_TESTING=OFF
-cmake --build build-fuzz --target fuzz_numberreader fuzz_aliases fuzz_csv fuzz_paradox
+cmake --build build-fuzz --target fuzz_numberreader fuzz_aliases fuzz_csv fuzz_paradox fuzz_tableimport
 
 # The long runs' options, less time: the alias target writes each input to a
 # file, so it works on tmpfs; Paradox inputs stay small enough to mutate well.
-declare -A extra=([numberreader]="" [aliases]="" [csv]="" [paradox]="-max_len=20000")
+declare -A extra=([numberreader]="" [aliases]="" [csv]="" [paradox]="-max_len=20000" [tableimport]="")
 failed=()
-for target in numberreader aliases csv paradox; do
+for target in numberreader aliases csv paradox tableimport; do
     work="build-fuzz/work/$target"
     mkdir -p "$work"
     echo "== fuzz_$target for ${seconds} s"

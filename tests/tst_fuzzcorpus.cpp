@@ -37,6 +37,7 @@ const QList<std::pair<QString, Check>> &targets()
         {"paradox", fuzzcheck::paradoxFile},
         {"numberreader", fuzzcheck::numberReader},
         {"aliases", fuzzcheck::aliasFile},
+        {"tableimport", fuzzcheck::tableImport},
     };
     return all;
 }
@@ -63,6 +64,7 @@ void TestFuzzCorpus::everyTargetHasSeeds_data()
     QTest::newRow("paradox") << "paradox" << 5;
     QTest::newRow("numberreader") << "numberreader" << 5;
     QTest::newRow("aliases") << "aliases" << 5;
+    QTest::newRow("tableimport") << "tableimport" << 7;
 }
 
 void TestFuzzCorpus::everyTargetHasSeeds()

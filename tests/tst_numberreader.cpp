@@ -34,6 +34,13 @@ private slots:
     void preview();
     void roundTrip_data();
     void roundTrip();
+    void cells_data();
+    void cells();
+    void cellsRefused_data();
+    void cellsRefused();
+    void cellRoundTrip();
+    void units_data();
+    void units();
 };
 
 namespace {
@@ -408,6 +415,185 @@ void TestNumberReader::roundTrip()
             QVERIFY2(*r.value == x, qPrintable(text + " read " + shown(*r.value) + ", was " + shown(x)));
         }
     }
+}
+
+// Cells of spreadsheets and distributors' exports: each number through the
+// same reader, around it the forms such files write.
+void TestNumberReader::cells_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("assumed");
+    QTest::addColumn<bool>("upper");
+    QTest::addColumn<bool>("span");
+    QTest::addColumn<double>("value");  // NaN: not given
+    QTest::addColumn<bool>("several");  // a range or list was read
+
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    // A unit and a prefix, converted into the column's.
+    QTest::newRow("volts") << "45 V" << "V" << "" << false << false << 45.0 << false;
+    QTest::newRow("milliwatts in W") << "625 mW" << "W" << "" << false << false << 0.625 << false;
+    QTest::newRow("micro sign slew") << "0.3 V/\u00b5s" << "V/us" << "" << false << false << 0.3 << false;
+    QTest::newRow("kilovolt per us") << "1.2 kV/us" << "V/us" << "" << false << false << 1200.0 << false;
+    QTest::newRow("shouted second") << "13 V/uS" << "V/us" << "" << false << false << 13.0 << false;
+    QTest::newRow("GHz in MHz") << "1.2 GHz" << "MHz" << "" << false << false << 1200.0 << false;
+    QTest::newRow("glued unit") << "300MHz" << "MHz" << "" << false << false << 300.0 << false;
+    QTest::newRow("milliamps in A") << "100 mA" << "A" << "" << false << false << 0.1 << false;
+    QTest::newRow("lower case unit") << "100ma" << "A" << "" << false << false << 0.1 << false;
+    QTest::newRow("kilo as K") << "10K" << "Ohm" << "" << false << false << 10000.0 << false;
+    QTest::newRow("ohm sign") << "10 k\u03a9" << "kOhm" << "" << false << false << 10.0 << false;
+    QTest::newRow("ohms") << "5 Ohms" << "Ohm" << "" << false << false << 5.0 << false;
+    QTest::newRow("VDC") << "36 VDC" << "V" << "" << false << false << 36.0 << false;
+    QTest::newRow("decimal comma") << "2,5 W" << "W" << "" << false << false << 2.5 << false;
+    QTest::newRow("schematic form") << "2k2" << "Ohm" << "" << false << false << 2200.0 << false;
+    // Conditions, notes and qualifiers around the value.
+    QTest::newRow("gain at conditions") << "110 @ 2mA, 5V" << "-" << "" << false << false << 110.0 << false;
+    QTest::newRow("saturation at conditions") << "600mV @ 5mA, 100mA" << "V" << "" << false << false << 0.6 << false;
+    QTest::newRow("note in parentheses") << "200mA (Ta)" << "A" << "" << false << false << 0.2 << false;
+    QTest::newRow("channels note") << "1.4mA (x2 Channels)" << "mA" << "" << false << false << 1.4 << false;
+    QTest::newRow("typ.") << "typ. 13" << "-" << "" << false << false << 13.0 << false;
+    QTest::newRow("max before") << "max 45 V" << "V" << "" << false << false << 45.0 << false;
+    QTest::newRow("less than") << "< 1 mA" << "mA" << "" << false << false << 1.0 << false;
+    QTest::newRow("min after") << "110 min" << "-" << "" << false << false << 110.0 << false;
+    // Ranges: the end the column keeps; a unit written once serves both.
+    QTest::newRow("tilde, lower end") << "110 ~ 800" << "-" << "" << false << false << 110.0 << true;
+    QTest::newRow("to, upper end") << "110 to 800" << "-" << "" << true << false << 800.0 << true;
+    QTest::newRow("až, unit once") << "4,5 až 36 V" << "V" << "" << true << false << 36.0 << true;
+    QTest::newRow("dash between units") << "2.7V-5.5V" << "V" << "" << true << false << 5.5 << true;
+    QTest::newRow("dash between numbers") << "100-300" << "-" << "" << false << false << 100.0 << true;
+    QTest::newRow("range then conditions") << "20 ~ 70 @ 4A, 4V" << "-" << "" << false << false << 20.0 << true;
+    QTest::newRow("exponent is no range") << "1e-3 V" << "V" << "" << false << false << 0.001 << false;
+    // Signs: magnitudes, and a supply's span between the rails.
+    QTest::newRow("negative rating") << "-45 V" << "V" << "" << false << false << 45.0 << false;
+    QTest::newRow("sign apart") << "- 45 V" << "V" << "" << false << false << 45.0 << false;
+    QTest::newRow("negative current") << "-23A (Tc)" << "A" << "" << false << false << 23.0 << false;
+    QTest::newRow("plus-minus current") << "\u00b115 mA" << "mA" << "" << false << false << 15.0 << false;
+    QTest::newRow("catalogue's -10 stays") << "-10" << "V" << "" << false << false << -10.0 << false;
+    QTest::newRow("supply plus-minus") << "\u00b118V" << "V" << "" << true << true << 36.0 << false;
+    QTest::newRow("supply +/-") << "+/- 15 V" << "V" << "" << true << true << 30.0 << false;
+    QTest::newRow("supply with its span") << "36 V (\u00b118 V)" << "V" << "" << true << true << 36.0 << true;
+    QTest::newRow("supply list") << "3V ~ 32V, \u00b11.5V ~ 16V" << "V" << "" << true << true << 32.0 << true;
+    QTest::newRow("supply range plus-minus") << "\u00b12V ~ 18V" << "V" << "" << true << true << 36.0 << true;
+    QTest::newRow("supply dots") << "\u00b12...18V DC" << "V" << "" << true << true << 36.0 << true;
+    QTest::newRow("supply plain") << "5,5 V" << "V" << "" << true << true << 5.5 << false;
+    // A number without a unit is in the header's.
+    QTest::newRow("header's unit") << "100" << "A" << "mA" << false << false << 0.1 << false;
+    QTest::newRow("cell's unit wins") << "0,1 A" << "A" << "mA" << false << false << 0.1 << false;
+    QTest::newRow("header's milliwatts") << "500" << "W" << "mW" << false << false << 0.5 << false;
+    QTest::newRow("units row's brackets") << "45" << "V" << "[V]" << false << false << 45.0 << false;
+    QTest::newRow("dimensionless header") << "110" << "-" << "-" << false << false << 110.0 << false;
+    // Not given.
+    for (const char *mark : {"", "  ", "-", "\u2014", "\u2013", "N/A", "n/a", "?", "NA"})
+        QTest::newRow(qPrintable(QStringLiteral("not given „%1“").arg(QString::fromUtf8(mark))))
+            << QString::fromUtf8(mark) << "V" << "" << false << false << none << false;
+}
+
+void TestNumberReader::cells()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, unit);
+    QFETCH(QString, assumed);
+    QFETCH(bool, upper);
+    QFETCH(bool, span);
+    QFETCH(double, value);
+    QFETCH(bool, several);
+    const CellReading r = readCell(text, {unit, assumed, upper ? RangeEnd::Upper : RangeEnd::Lower, span});
+    if (std::isnan(value)) {
+        QCOMPARE(r.kind, CellReading::Kind::NotGiven);
+        return;
+    }
+    QVERIFY2(r.kind == CellReading::Kind::Value, qPrintable(r.reason));
+    QVERIFY2(sameDouble(r.value, value), qPrintable(shown(r.value)));
+    QCOMPARE(r.span.has_value(), several);
+}
+
+void TestNumberReader::cellsRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a word") << "Obsolete" << "V" << "„Obsolete“: Hodnota musí začínat číslem.";
+    QTest::newRow("a sub-type") << "N-Channel" << "A" << "„N-Channel“";
+    QTest::newRow("another quantity") << "45 mA" << "V" << "není jednotka tohoto pole";
+    QTest::newRow("three ends") << "1 ~ 2 ~ 3" << "-" << "jen dvě meze";
+    QTest::newRow("conditions alone") << "@ 5V" << "V" << "chybí hodnota";
+    QTest::newRow("a note alone") << "(Ta)" << "V" << "jen poznámka";
+    QTest::newRow("a prefix in dB") << "1k" << "dB" << "bez předpony";
+    QTest::newRow("both separators") << "1,000.5" << "V" << "čárku i tečku";
+}
+
+void TestNumberReader::cellsRefused()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, unit);
+    QFETCH(QString, reason);
+    const CellReading r = readCell(text, {unit, {}, RangeEnd::Lower, false});
+    QCOMPARE(r.kind, CellReading::Kind::Refused);
+    QVERIFY2(r.reason.contains(reason), qPrintable(r.reason));
+}
+
+// Any value the box writes comes back from a cell in the forms exports use:
+// with its unit and conditions, a note, as a range's kept end, as half a
+// supply written with "±".
+void TestNumberReader::cellRoundTrip()
+{
+    QRandomGenerator random(20260601);
+    for (int i = 0; i < 5000; ++i) {
+        const double v = (int(random.bounded(2000001)) - 1000000) * std::pow(10.0, int(random.bounded(25)) - 12);
+        const double magnitude = std::fabs(v);
+        const QString box = numberBoxText(v);
+        for (const QString &unit : captionUnits) {
+            const QString spelled = unit == "-" || unit == "dB" ? QString() : " " + unit;
+            const QString withUnit = unit == "dB" ? box + " dB" : box + spelled;
+            const CellRules rules{unit, {}, RangeEnd::Lower, false};
+            for (const QString &text : {withUnit + " @ 2mA, 5V", withUnit + " (Ta)", "typ. " + withUnit}) {
+                const CellReading r = readCell(text, rules);
+                // A bare -10 is the catalogue's own not-given value and stays.
+                const double expected = v == -10 && spelled.isEmpty() && unit != "dB" ? v : magnitude;
+                QVERIFY2(r.kind == CellReading::Kind::Value && r.value == expected,
+                         qPrintable(text + " in " + unit + ": " + shown(r.value) + " " + r.reason));
+            }
+            if (v == -10)
+                continue;
+            const QString other = numberBoxText(magnitude * 2 + 1);
+            const CellReading range = readCell(box + " ~ " + other + spelled, rules);
+            QVERIFY2(range.accepted() && range.value == std::min(magnitude, std::fabs(magnitude * 2 + 1)),
+                     qPrintable(box + " ~ " + other + ": " + range.reason));
+        }
+        const double half = magnitude / 2;
+        const CellReading supply = readCell("\u00b1" + numberBoxText(half) + " V", {"V", {}, RangeEnd::Upper, true});
+        QVERIFY2(supply.accepted() && supply.value == half * 2, qPrintable(numberBoxText(half)));
+    }
+}
+
+void TestNumberReader::units_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("canonical");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("mA in A") << "mA" << "mA" << "A" << true;
+    QTest::newRow("lower case") << "ma" << "mA" << "A" << true;
+    QTest::newRow("kohm") << "kohm" << "kOhm" << "kOhm" << true;
+    QTest::newRow("K ohms in Ohm") << "KOhms" << "kOhm" << "Ohm" << true;
+    QTest::newRow("MHZ") << "MHZ" << "MHz" << "MHz" << true;
+    QTest::newRow("bracketed GHz") << "[GHz]" << "[GHz]" << "MHz" << true;
+    QTest::newRow("V/uS") << "V/uS" << "V/us" << "V/us" << true;
+    QTest::newRow("VDC") << "VDC" << "V" << "V" << true;
+    QTest::newRow("dash for beta") << "-" << "-" << "-" << true;
+    QTest::newRow("another quantity") << "mA" << "mA" << "V" << false;
+    QTest::newRow("no unit") << "Max" << "Max" << "V" << false;
+    QTest::newRow("a bare prefix") << "K" << "k" << "Ohm" << false;
+}
+
+void TestNumberReader::units()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, canonical);
+    QFETCH(QString, column);
+    QFETCH(bool, fits);
+    QCOMPARE(canonicalUnit(written), canonical);
+    QCOMPARE(unitFits(written, column), fits);
 }
 
 QTEST_GUILESS_MAIN(TestNumberReader)

@@ -203,7 +203,8 @@ void TestTransferMenu::menus()
     for (QAction *a : child<QMenu>(bar, "Soubor")->actions())
         file << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + "=" + a->text());
     QCOMPARE(file, (QStringList{"Importovat_z_Paradoxu=Importovat z Paradoxu…", "Importovat_z_CSV=Importovat z CSV…",
-                                "Exportovat_do_CSV=Exportovat do CSV…", "-", "Konec=Konec"}));
+                                "Importovat_tabulku=Importovat tabulku…", "Exportovat_do_CSV=Exportovat do CSV…", "-",
+                                "Konec=Konec"}));
 
     // "Popis parametrů" stays the first item of its menu, "O programu" follows.
     QStringList help;

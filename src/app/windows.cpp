@@ -11,6 +11,7 @@
 #include "mainwindow.h"
 #include "plotwindow.h"
 #include "searchpanel.h"
+#include "tableimportwindow.h"
 #include "tablewindow.h"
 
 #include <QApplication>
@@ -104,6 +105,12 @@ std::unique_ptr<Windows> Windows::create(Catalogue &catalogue, const QString &do
     }
     wirePlots(*windows, catalogue);
     wireHistory(*windows, catalogue);
+    windows->tableImport = new TableImportWindow(catalogue);
+    windows->tableImport->setAttribute(Qt::WA_QuitOnClose, false);
+    MainWindow *form1 = windows->form1.get();
+    QObject::connect(form1, &MainWindow::tableImportRequested, windows->tableImport,
+                     [form1, window = windows->tableImport] { window->chooseFile(form1); });
+    QObject::connect(windows->tableImport, &TableImportWindow::catalogueChanged, form1, &MainWindow::refreshLists);
     return windows;
 }
 
@@ -121,6 +128,7 @@ Windows::~Windows()
 {
     delete watcher;
     qDeleteAll(historyWindows);
+    delete tableImport;
     qDeleteAll(plotWindows);
     qDeleteAll(tableWindows);
     delete comparison;

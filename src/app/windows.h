@@ -19,6 +19,7 @@ class HistoryWindow;
 class MainWindow;
 class TableWindow;
 class PlotWindow;
+class TableImportWindow;
 
 // The windows of the program, created in their fixed order: Form1 (which
 // opens the five tables and fills the five lists), the five add dialogs, the
@@ -37,6 +38,7 @@ struct Windows {
     // Tells each tab when another desk changed its table; others may listen
     // to it too (changedElsewhere).
     ChangeWatcher *watcher = nullptr;
+    TableImportWindow *tableImport = nullptr;  // frmImportTabulky, hidden until a file is chosen
 
     // Throws when a table cannot be opened or a window cannot be made; an
     // error inside FormCreate is shown and does not stop start-up.

@@ -83,6 +83,8 @@ void MainWindow::buildFileMenu()
             &QAction::triggered, this, &MainWindow::importParadox);
     connect(addItem(file, QStringLiteral("Importovat z CSV…"), QStringLiteral("Importovat_z_CSV")), &QAction::triggered,
             this, &MainWindow::importCsv);
+    connect(addItem(file, QStringLiteral("Importovat tabulku…"), QStringLiteral("Importovat_tabulku")),
+            &QAction::triggered, this, &MainWindow::tableImportRequested);
     connect(addItem(file, QStringLiteral("Exportovat do CSV…"), QStringLiteral("Exportovat_do_CSV")),
             &QAction::triggered, this, &MainWindow::exportCsv);
     file->addSeparator();

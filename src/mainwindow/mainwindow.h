@@ -53,6 +53,12 @@ public:
     void importCsv();
     void exportCsv();
 
+signals:
+    // "Importovat tabulku…": the window that imports any table asks for its file.
+    void tableImportRequested();
+
+public:
+
     // The position and the active tab between runs. Only the program itself
     // does this, so that every other start (tests included) opens as the
     // first run does.

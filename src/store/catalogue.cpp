@@ -292,6 +292,17 @@ qsizetype Catalogue::rowCount(const Category &c)
     return n;
 }
 
+QList<Catalogue::NotGivenCount> Catalogue::notGivenCounts(const Category &c)
+{
+    const std::optional<QVariantList> row = firstRow(c, statements::notGivenCounts(c));
+    QList<NotGivenCount> counts;
+    for (qsizetype i = 0; i < c.filterRows().size(); ++i) {
+        // An empty table sums to NULL, which reads as 0.
+        counts.append({row ? row->value(1 + 2 * i).toLongLong() : 0, row ? row->value(2 + 2 * i).toLongLong() : 0});
+    }
+    return counts;
+}
+
 std::optional<QVariant> Catalogue::firstValue(const Category &c, const Statement &s)
 {
     const QSqlDatabase db = database(c);

@@ -94,6 +94,15 @@ public:
     // this catalogue, or when another connection has committed since.
     qsizetype rowCount(const Category &c);
 
+    // How the table marks a number not given, per number column in
+    // filter-row order: rows that leave it empty (NULL) and rows that hold
+    // the not-given -10.
+    struct NotGivenCount {
+        qint64 missing = 0;
+        qint64 minusTen = 0;
+    };
+    QList<NotGivenCount> notGivenCounts(const Category &c);
+
     // The first row's first column, or nothing when no row comes back.
     std::optional<QVariant> firstValue(const Category &c, const Statement &s);
     // The first row's columns, or nothing when no row comes back.

@@ -19,6 +19,14 @@ Column number(const QString &column, const QString &symbol, const QString &unit,
 {
     return {.name = column, .kind = K::Number, .title = symbol, .unit = unit, .better = better};
 }
+// The help documents say it: the largest total supply between the rails,
+// ±18 V written as 36 V.
+Column supply()
+{
+    Column c = number(u"Napajeci_napeti"_s, u"Ucc"_s, u"V"_s, Better::Neither);
+    c.totalSupply = true;
+    return c;
+}
 Column description() { return {.name = DescriptionColumn, .kind = K::Description, .title = u"Popis"_s}; }
 Column subType(const QString &column) { return {.name = column, .kind = K::SubType, .title = u"Typ"_s}; }
 Column usage(const QString &column, const QString &title)
@@ -76,7 +84,7 @@ QList<Category> table()
                                   number(u"Zesileni"_s, u"Au"_s, u"dB"_s, Higher),
                                   number(u"Sirka_pasma"_s, u"GBW"_s, u"MHz"_s, Higher),
                                   number(u"Rychlost_prebehu"_s, u"SR"_s, u"V/us"_s, Higher),
-                                  number(u"Napajeci_napeti"_s, u"Ucc"_s, u"V"_s, Neither),
+                                  supply(),
                                   number(u"Proudovy_odber"_s, u"Icc"_s, u"mA"_s, Lower),
                                   description(),
                                   usage(u"High_speed"_s, u"High Speed"_s), usage(u"High_Zin"_s, u"High Zin"_s),
@@ -98,7 +106,7 @@ QList<Category> table()
          .columns = QList<Column>{name(),
                                   number(u"Sirka_pasma"_s, u"BW"_s, u"MHz"_s, Higher),
                                   number(u"Rychlost_prebehu"_s, u"SR"_s, u"V/us"_s, Higher),
-                                  number(u"Napajeci_napeti"_s, u"Ucc"_s, u"V"_s, Neither),
+                                  supply(),
                                   number(u"Rin_neinv"_s, u"Rin+"_s, u"kOhm"_s, Higher),
                                   number(u"Rin_inv"_s, u"Rin-"_s, u"Ohm"_s, Lower),
                                   description()}
@@ -116,7 +124,7 @@ QList<Category> table()
                                   number(u"Vstupni_odpor"_s, u"Rin"_s, u"kOhm"_s, Higher),
                                   number(u"Vystupni_odpor"_s, u"Rout"_s, u"MOhm"_s, Higher),
                                   number(u"Vystupni_proud"_s, u"Iout"_s, u"mA"_s, Higher),
-                                  number(u"Napajeci_napeti"_s, u"Ucc"_s, u"V"_s, Neither),
+                                  supply(),
                                   description()}
                      + supplyFlags(),
          .selectors = {supplySelector()},

@@ -36,6 +36,9 @@ struct Column {
     QString unit{};        // a number's unit: "V", "MHz", "-"
     FlagGroup group = FlagGroup::None;
     Better better = Better::Neither;  // numbers only
+    // A supply voltage, stored as the largest total span between the rails:
+    // a symmetric ±18 V is 36.
+    bool totalSupply = false;
 
     // The parameter as a message or a header names it: "Uce max[V]" for a
     // number, the title for any other column.

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace partanex {
 
@@ -72,6 +73,61 @@ QStringList numberExamples(const QString &unit = {});
 // may stay empty.
 enum class EmptyBox { Refused, Allowed };
 QString numberHint(const QString &unit = {}, EmptyBox empty = EmptyBox::Refused);
+
+// A value as a spreadsheet or a distributor's parametric export writes it in
+// a cell: "45 V", "625 mW", "300MHz", "110 @ 2mA, 5V", "110 ~ 800", "±18V",
+// "-". Every number in the cell is read by readNumber() in the column's unit,
+// so the forms above and their exactness hold for each; around the numbers:
+//
+//   -  —  N/A  ?  (empty)        not given
+//   110 @ 2mA, 5V                 the conditions after "@" are left out
+//   200mA (Ta)   1,4mA (x2)       a note in parentheses is left out
+//   typ. 13  max 45 V  < 1 mA     a qualifier before or after is left out
+//   110 ~ 800   4,5 to 36 V       a range: the end the column keeps; a unit
+//   2.7V-5.5V   110 až 800        written once belongs to both ends
+//   ±15 mA  +/-15 mA   -45 V      the magnitude (ratings of P-channel and PNP
+//                                 parts are written negative); only a bare
+//                                 -10, the catalogue's not-given value, stays
+//   ±18V  36 V (±18 V)            in a supply stored as the total span
+//   3V ~ 32V, ±1.5V ~ 16V         between the rails: twice a "±" value, and
+//                                 the largest of a list (notes in
+//                                 parentheses count there)
+//   10K  100ma  36 VDC  5 Ohms    units spelled loosely, read as 10k, 100mA, 36 V, 5 Ohm
+//
+// A number written without a unit is in `assumedUnit` when one is given (the
+// unit of a header such as "Ic [mA]"), otherwise in the column's unit. Text
+// that is no number is refused, never read as zero.
+enum class RangeEnd { Lower, Upper };
+
+struct CellRules {
+    QString unit;          // the column's unit, as for readNumber()
+    QString assumedUnit;   // the unit of a number written without one; empty: the column's
+    RangeEnd rangeEnd = RangeEnd::Lower;
+    bool totalSpan = false;  // a supply voltage stored as the span between the rails
+};
+
+struct CellReading {
+    enum class Kind { Value, NotGiven, Refused };
+    Kind kind = Kind::Refused;
+    double value = 0;
+    QString reason;  // Refused: one Czech sentence that quotes the cell
+    // The smallest and the largest number when the cell held several (a
+    // range, a list of supplies); `value` is the one the rules keep.
+    std::optional<std::pair<double, double>> span;
+    bool conditionsDropped = false;  // "@ ..." or a note in parentheses left out
+
+    bool accepted() const { return kind != Kind::Refused; }
+};
+
+CellReading readCell(const QString &text, const CellRules &rules);
+
+// A unit as headers and cells write it ("mA", "kohm", "KΩ", "V/uS", "MHZ",
+// "VDC", "Ohms") spelled as readNumber() takes it ("mA", "kohm", "kΩ",
+// "V/us", "MHz", "V", "Ohm"). Text that is no unit comes back unchanged.
+QString canonicalUnit(const QString &unit);
+// Whether a unit written in a header or a units row ("mA", "[GHz]") is one
+// that a column of `columnUnit` converts from: the same quantity, any prefix.
+bool unitFits(const QString &unit, const QString &columnUnit);
 
 // A number as a Czech user writes it into a box: a decimal comma, the
 // shortest digits that read back as exactly the same double, no grouping,

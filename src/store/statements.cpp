@@ -232,4 +232,15 @@ Statement numberExtremes(const Category &c)
     return {QStringLiteral("SELECT %1 FROM %2").arg(aggregates.join(QStringLiteral(", ")), c.table), {}};
 }
 
+Statement notGivenCounts(const Category &c)
+{
+    const QString notGiven = QString::number(NotGivenValue);
+    QStringList counts{QStringLiteral("count(*)")};
+    for (const Column &col : c.filterRows()) {
+        counts << QStringLiteral("count(*) - count(%1)").arg(col.name)
+               << QStringLiteral("sum(CASE WHEN %1 = %2 THEN 1 ELSE 0 END)").arg(col.name, notGiven);
+    }
+    return {QStringLiteral("SELECT %1 FROM %2").arg(counts.join(QStringLiteral(", ")), c.table), {}};
+}
+
 } // namespace partanex::statements

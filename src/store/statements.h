@@ -110,6 +110,9 @@ Statement part(const Category &c, const QString &name);
 // in the whole table: MIN, MAX, MIN, MAX, ... The not-given -10 (and NULL)
 // counts as no value; a column without any gives NULL.
 Statement numberExtremes(const Category &c);
+// The number of rows, then per number column, in filter-row order, how many
+// rows leave it empty (NULL) and how many hold the not-given -10.
+Statement notGivenCounts(const Category &c);
 
 } // namespace statements
 } // namespace partanex

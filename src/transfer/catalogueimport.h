@@ -18,6 +18,7 @@ struct TableSummary {
     int read = 0;
     int written = 0;
     int skipped = 0;
+    int replaced = 0;  // of those written, parts that were in the catalogue and were replaced
 };
 
 // A written part that no choice of its tab's sub-type selectors lists.
@@ -45,6 +46,17 @@ struct ImportOutcome {
     // The change history's batch of the rows written (where the catalogue
     // keeps a history): `partanex-catalogue revert-batch` undoes them.
     QString batch;
+    // Why an import that stops at its own rule stopped ("Zastavit import" at
+    // a name already in the catalogue); then nothing was written and running
+    // it again without the bad rows is no answer.
+    QString stopReason;
+    // What reading the values chose or left out, row by row (a range's end,
+    // a description cut short): the rows went in.
+    QList<RowProblem> notes;
+    // Problems and notes beyond those listed, only counted, so that a file
+    // of any length is reported in bounded memory.
+    int unlistedProblems = 0;
+    int unlistedNotes = 0;
 };
 
 // Writes tables read from files into the catalogue. Every table goes in as a

@@ -13,6 +13,9 @@ namespace partanex::codepages {
 // DOS 852 and Windows-1252. The tables are our own so that decoding does not
 // depend on whether Qt was built with ICU, and so that a byte a code page
 // leaves undefined is caught rather than turned into a replacement character.
+// ISO-8859-2 (Latin 2), which some Czech text files come in, is decoded and
+// encoded too, under its number 28592; isKnown() leaves it out.
+inline constexpr int Iso88592 = 28592;
 bool isKnown(int codePage);
 QString knownList();  // "1250, 852, 1252" for messages
 

@@ -22,6 +22,8 @@ QString verdictOf(const ImportOutcome &outcome)
     if (outcome.cancelled)
         return QStringLiteral("Import byl přerušen. Tabulky, u nichž je uvedeno zapsáno, jsou v katalogu celé; "
                               "tabulka, která se právě zapisovala, ani tabulky po ní se nezměnily.");
+    if (outcome.stopped && !outcome.stopReason.isEmpty())
+        return outcome.stopReason;
     if (outcome.stopped)
         return QStringLiteral("Import zastaven, do katalogu nebylo nic zapsáno: některé řádky nelze importovat. "
                               "Opravte je a import spusťte znovu, nebo importujte ostatní řádky bez nich.");
@@ -106,6 +108,33 @@ ImportReportDialog::ImportReportDialog(const ImportOutcome &outcome, QWidget *pa
             addRow(problems, {p.table, fileName(p.file), QString::number(p.row), p.column, p.reason});
         problems->resizeColumnsToContents();
         layout->addWidget(problems, 1);
+        if (outcome.unlistedProblems > 0)
+            layout->addWidget(new QLabel(QStringLiteral("… a dalších %1 neuvedených.").arg(outcome.unlistedProblems)));
+    }
+
+    int replaced = 0;
+    for (const TableSummary &s : outcome.summaries)
+        replaced += s.replaced;
+    if (replaced > 0 && !outcome.stopped && !outcome.cancelled) {
+        auto *label = new QLabel(QStringLiteral("Ze zapsaných řádků nahradilo součástky, které už v katalogu byly: %1.")
+                                     .arg(replaced));
+        label->setObjectName(QStringLiteral("ImportReplaced"));
+        layout->addWidget(label);
+    }
+
+    // What reading the values chose or left out; the rows went in.
+    if (!outcome.notes.isEmpty()) {
+        layout->addWidget(new QLabel(QStringLiteral("Poznámky k hodnotám (%1):")
+                                         .arg(outcome.notes.size() + outcome.unlistedNotes)));
+        QTableWidget *notes = makeTable(QStringLiteral("ImportNotes"),
+                                        {QStringLiteral("Tabulka"), QStringLiteral("Soubor"), QStringLiteral("Řádek"),
+                                         QStringLiteral("Sloupec"), QStringLiteral("Poznámka")});
+        for (const RowProblem &n : outcome.notes)
+            addRow(notes, {n.table, fileName(n.file), QString::number(n.row), n.column, n.reason});
+        notes->resizeColumnsToContents();
+        layout->addWidget(notes, 1);
+        if (outcome.unlistedNotes > 0)
+            layout->addWidget(new QLabel(QStringLiteral("… a dalších %1 neuvedených.").arg(outcome.unlistedNotes)));
     }
 
     if (!outcome.unlisted.isEmpty()) {
@@ -123,7 +152,7 @@ ImportReportDialog::ImportReportDialog(const ImportOutcome &outcome, QWidget *pa
     }
 
     auto *buttons = new QDialogButtonBox;
-    if (outcome.stopped) {
+    if (outcome.stopped && outcome.stopReason.isEmpty()) {
         QPushButton *again = buttons->addButton(QStringLiteral("Importovat bez chybných řádků"),
                                                 QDialogButtonBox::AcceptRole);
         again->setObjectName(QStringLiteral("btnImportWithoutBadRows"));
@@ -134,7 +163,7 @@ ImportReportDialog::ImportReportDialog(const ImportOutcome &outcome, QWidget *pa
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    resize(720, outcome.problems.isEmpty() && outcome.unlisted.isEmpty() ? 260 : 480);
+    resize(720, outcome.problems.isEmpty() && outcome.unlisted.isEmpty() && outcome.notes.isEmpty() ? 260 : 480);
 }
 
 QString ImportReportDialog::verdict() const

@@ -7,6 +7,10 @@
 #include "numberreader.h"
 #include "paradoximport.h"
 #include "storeerror.h"
+#include "tableconvert.h"
+#include "tablefile.h"
+#include "tableguess.h"
+#include "tablemapping.h"
 #include "transfererror.h"
 
 #include <QDateTime>
@@ -398,6 +402,220 @@ QStringList paradoxFile(QByteArrayView input)
                 broken << QStringLiteral("code page question does not name the file: %1").arg(e.message());
         }
     }
+    return broken;
+}
+
+namespace {
+
+// ---- any table --------------------------------------------------------
+
+const QString FuzzTable = QStringLiteral("fuzz.csv");
+
+void mappingInvariants(const TableMapping &m, qsizetype headers, QStringList &broken)
+{
+    const Category &c = *m.category;
+    QSet<int> used;
+    for (int i = 0; i < c.columns.size(); ++i) {
+        const int s = m.source(i);
+        const bool flag = c.columns[i].kind == ColumnKind::Flag;
+        if (s >= headers || s < (flag ? TableMapping::Always : TableMapping::None))
+            broken << QStringLiteral("%1: source %2 of %3 headers").arg(c.columns[i].name).arg(s).arg(headers);
+        if (!flag && s >= 0) {
+            if (used.contains(s))
+                broken << QStringLiteral("%1: source %2 used twice").arg(c.columns[i].name).arg(s);
+            used.insert(s);
+        }
+    }
+    for (const int s : m.descriptionParts) {
+        if (s < 0 || s >= headers)
+            broken << QStringLiteral("description part %1 of %2 headers").arg(s).arg(headers);
+    }
+    if (m.subTypeExtra < TableMapping::None || m.subTypeExtra >= headers)
+        broken << QStringLiteral("sub-type extra %1 of %2 headers").arg(m.subTypeExtra).arg(headers);
+}
+
+void rowInvariants(const Category &c, const ConvertedRow &row, QStringList &broken)
+{
+    if (row.values.size() != c.columns.size()) {
+        broken << QStringLiteral("row %1: %2 values").arg(row.row).arg(row.values.size());
+        return;
+    }
+    for (const CellIssue &p : row.problems) {
+        if (p.text.isEmpty() || p.column < 0 || p.column >= c.columns.size())
+            broken << QStringLiteral("row %1: a problem without reason or column").arg(row.row);
+    }
+    if (!row.ok())
+        return;
+    const QStringList items = c.subTypeColumn() ? c.selectors.front().items : QStringList();
+    for (int i = 0; i < c.columns.size(); ++i) {
+        const Column &col = c.columns[i];
+        const QVariant &v = row.values[i];
+        const auto expected = col.kind == ColumnKind::Number ? QMetaType::Double : QMetaType::QString;
+        if (v.typeId() != expected) {
+            broken << QStringLiteral("row %1, %2: a %3 value").arg(row.row).arg(col.name, QString::fromLatin1(v.typeName()));
+            continue;
+        }
+        if (col.kind == ColumnKind::Number && !v.isNull()
+            && (!std::isfinite(v.toDouble()) || (v.toDouble() < 0 && v.toDouble() != NotGivenValue)))
+            broken << QStringLiteral("row %1, %2: %3").arg(row.row).arg(col.name, shown(v.toDouble()));
+        if (col.kind == ColumnKind::Description && v.toString().size() > DescriptionMaxLength)
+            broken << QStringLiteral("row %1: a description of %2").arg(row.row).arg(v.toString().size());
+        if (col.kind == ColumnKind::Flag && v.toString() != FlagSet && v.toString() != FlagClear)
+            broken << QStringLiteral("row %1, %2: flag „%3“").arg(row.row).arg(col.name, v.toString());
+        if (col.kind == ColumnKind::SubType && !items.contains(v.toString()))
+            broken << QStringLiteral("row %1: type „%2“").arg(row.row).arg(v.toString());
+        if (col.kind == ColumnKind::Name && v.toString().isEmpty())
+            broken << QStringLiteral("row %1: no name").arg(row.row);
+    }
+}
+
+// The file: read as detected, guessed, converted, its mapping written and
+// read back.
+void tableFile(const Category &c, const QByteArray &bytes, QStringList &broken)
+{
+    tablefile::Format format;
+    try {
+        format = tablefile::sniffBytes(bytes, true, FuzzTable);
+    } catch (const TransferError &e) {
+        if (!e.message().contains(FuzzTable))
+            broken << QStringLiteral("a refused format names no file: %1").arg(e.message());
+        return;
+    }
+    QStringList headers;
+    QList<tablefile::Record> records;
+    QStringList units;
+    try {
+        tablefile::Table table(bytes, FuzzTable, format);
+        headers = table.headers();
+        units = table.units();
+        tablefile::Record r;
+        int last = 0;
+        while (records.size() < 60 && table.next(r)) {
+            if (r.fields.size() != headers.size() || r.row <= last)
+                broken << QStringLiteral("row %1 after %2: %3 fields for %4 headers")
+                              .arg(r.row)
+                              .arg(last)
+                              .arg(r.fields.size())
+                              .arg(headers.size());
+            last = r.row;
+            records.append(r);
+        }
+    } catch (const TransferError &e) {
+        if (!e.message().contains(FuzzTable))
+            broken << QStringLiteral("a refused table names no file: %1").arg(e.message());
+        if (headers.isEmpty())
+            return;
+    }
+    QList<QStringList> rows;
+    for (const tablefile::Record &r : std::as_const(records)) {
+        QStringList fields;
+        for (const tablefile::Field &f : r.fields)
+            fields << f.text;
+        rows << fields;
+    }
+    const tableguess::Sample sample = tableguess::sampleOf(headers, units, rows);
+    const Category &guessed = tableguess::guessCategory(sample);
+    for (const Category *category : {&c, &guessed}) {
+        const TableMapping m = tableguess::guessMapping(*category, sample);
+        mappingInvariants(m, headers.size(), broken);
+        const RowConverter converter(m, headers, units, {});
+        for (const tablefile::Record &r : std::as_const(records))
+            rowInvariants(*category, converter.convert(r), broken);
+        const MappingFile back = readMappingFile(writeMappingFile(m, headers, format), headers);
+        if (!(back.mapping == m) || !back.warnings.isEmpty())
+            broken << QStringLiteral("%1: the mapping file reads back otherwise: %2")
+                          .arg(category->code, back.warnings.join(QStringLiteral("; ")));
+    }
+    // Any text of the file read as a cell: refused with a reason, not given,
+    // or a magnitude (the catalogue's -10 aside).
+    for (const QStringList &row : std::as_const(rows)) {
+        for (const QString &field : row) {
+            const CellReading r = readCell(field, {QStringLiteral("V"), {}, RangeEnd::Lower, true});
+            if (r.kind == CellReading::Kind::Refused && r.reason.isEmpty())
+                broken << QStringLiteral("„%1“ refused without a reason").arg(field);
+            if (r.kind == CellReading::Kind::Value
+                && (!std::isfinite(r.value) || (r.value < 0 && r.value != NotGivenValue)))
+                broken << QStringLiteral("„%1“ read as %2").arg(field, shown(r.value));
+        }
+    }
+}
+
+// A double written as an export writes it comes back: with its unit and
+// conditions after "@", with a note, as a range's kept end, as a supply.
+void cellReadsBack(double value, const QString &unit, QStringList &broken)
+{
+    if (!std::isfinite(value))
+        return;
+    const double magnitude = std::fabs(value);
+    const QString box = numberBoxText(value);
+    const QString spelled = unit == QLatin1String("-") ? QString() : QLatin1Char(' ') + unit;
+    const CellRules rules{unit, {}, RangeEnd::Lower, false};
+    const bool bareTen = value == NotGivenValue && spelled.isEmpty();
+    for (const QString &text : {box + spelled + QStringLiteral(" @ 2mA, 5V"), box + spelled + QStringLiteral(" (Ta)")}) {
+        const CellReading r = readCell(text, rules);
+        if (r.kind != CellReading::Kind::Value || r.value != (bareTen ? value : magnitude))
+            broken << QStringLiteral("cell „%1“ [%2] read as %3 (%4)").arg(text, unit, shown(r.value), r.reason);
+    }
+    if (magnitude < 1e300 && !bareTen) {
+        const QString other = numberBoxText(magnitude * 2);
+        const CellReading upper = readCell(box + QStringLiteral(" ~ ") + other + spelled, {unit, {}, RangeEnd::Upper, false});
+        if (!upper.accepted() || upper.value != magnitude * 2)
+            broken << QStringLiteral("range to %1 [%2] read as %3 (%4)").arg(other, unit, shown(upper.value), upper.reason);
+    }
+    if (unit == QLatin1String("V") && std::isfinite(magnitude * 2)) {
+        const CellReading supply = readCell(QStringLiteral("\u00b1") + numberBoxText(magnitude) + QStringLiteral(" V"),
+                                            {unit, {}, RangeEnd::Upper, true});
+        if (!supply.accepted() || supply.value != magnitude * 2)
+            broken << QStringLiteral("±%1 V read as %2").arg(numberBoxText(magnitude), shown(supply.value));
+    }
+}
+
+// The category's own column names or captions, in an order the input
+// picks, between headers made of the input that name nothing: each is
+// guessed back as its column.
+void headersReadBack(const Category &c, bool captions, QByteArrayView seed, QStringList &broken)
+{
+    QStringList headers;
+    QList<int> columns;
+    for (int i = 0; i < c.columns.size(); ++i) {
+        const Column &col = c.columns[i];
+        const bool caption = captions && col.kind != ColumnKind::Flag && col.kind != ColumnKind::SubType;
+        headers << (caption ? col.label() : col.name);
+        columns << i;
+    }
+    Bytes bytes(seed);
+    for (qsizetype i = headers.size() - 1; i > 0; --i) {
+        const qsizetype j = bytes.byte() % (i + 1);
+        headers.swapItemsAt(i, j);
+        columns.swapItemsAt(i, j);
+    }
+    for (int k = 0; k < 3 && !bytes.atEnd(); ++k) {
+        const qsizetype at = bytes.byte() % (headers.size() + 1);
+        headers.insert(at, QStringLiteral("zz") + QString::fromLatin1(bytes.take(4).toByteArray().toHex()));
+        columns.insert(at, -1);
+    }
+    const TableMapping m = tableguess::guessMapping(c, tableguess::sampleOf(headers, {}, {}));
+    for (qsizetype h = 0; h < headers.size(); ++h) {
+        if (columns[h] >= 0 && m.source(columns[h]) != h)
+            broken << QStringLiteral("%1: header „%2“ guessed as %3").arg(c.code, headers[h]).arg(m.source(columns[h]));
+    }
+}
+
+} // namespace
+
+QStringList tableImport(QByteArrayView input)
+{
+    QStringList broken;
+    if (input.isEmpty())
+        return broken;
+    Bytes bytes(input);
+    const uchar pick = bytes.byte();
+    const Category &c = categories()[(pick & 7) % categories().size()];
+    const double value = bytes.number();
+    const QString unit = knownUnits().mid(1).value(bytes.byte() % (knownUnits().size() - 1));
+    cellReadsBack(value, unit, broken);
+    headersReadBack(c, pick & 8, input.sliced(1, std::min<qsizetype>(16, input.size() - 1)), broken);
+    tableFile(c, input.sliced(std::min<qsizetype>(10, input.size())).toByteArray(), broken);
     return broken;
 }
 

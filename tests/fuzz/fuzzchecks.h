@@ -22,10 +22,20 @@ namespace partanex::fuzzcheck {
 //   high bit); the rest is both a file to read and the values of rows to write
 //   and read back.
 // paradoxFile: the input is a Paradox table, read as each category.
+// tableImport: the first byte picks the category (low three bits) and how
+//   its columns are named (bit 3: the captions, else the column names);
+//   the next eight are a double and one more picks a unit; the rest is a
+//   table file. The file is read, guessed and converted (rows of their
+//   columns' kinds, values finite, a refusal with a reason); its mapping
+//   survives the mapping file; the double comes back from a cell written
+//   as exports write it; and a table headed by the category's own names in
+//   an order the input picks, between headers of the input's, is guessed
+//   back column by column.
 QStringList numberReader(QByteArrayView input);
 QStringList aliasFile(QByteArrayView input);
 QStringList csvFile(QByteArrayView input);
 QStringList paradoxFile(QByteArrayView input);
+QStringList tableImport(QByteArrayView input);
 
 // For a fuzz target: a broken property is a crash that libFuzzer records.
 inline int abortOnBroken(const QStringList &broken)

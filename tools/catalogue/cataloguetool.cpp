@@ -6,6 +6,7 @@
 #include "fillcommand.h"
 #include "searchcommand.h"
 #include "historycommands.h"
+#include "tableimportcommand.h"
 #include "toolerror.h"
 #include "transfercommands.h"
 #include "upgradecommand.h"
@@ -23,6 +24,7 @@ const QList<Command> &commands()
         importParadoxCommand(),
         exportCsvCommand(),
         importCsvCommand(),
+        importTableCommand(),
         fillCommand(),
         searchCommand(),
         historyCommand(),

@@ -17,6 +17,7 @@
 #include "plotwindow.h"
 #include "program.h"
 #include "searchpanel.h"
+#include "tableimportwindow.h"
 #include "tablewindow.h"
 #include "transferruns.h"
 #include "windows.h"
@@ -141,6 +142,33 @@ void substituteWithMostCandidates(MainWindow &w, const Category &c)
 
 // A CSV file with a few good rows and two that cannot go in, for a report
 // that shows both.
+// A parametric export as a distributor's web site downloads it.
+QByteArray distributorExport()
+{
+    return "\"Mfr Part #\",\"Mfr\",\"Description\",\"Package\",\"Product Status\",\"Transistor Type\","
+           "\"Current - Collector (Ic) (Max)\",\"Voltage - Collector Emitter Breakdown (Max)\","
+           "\"Vce Saturation (Max) @ Ib, Ic\",\"DC Current Gain (hFE) (Min) @ Ic, Vce\",\"Power - Max\","
+           "\"Frequency - Transition\",\"Package / Case\"\r\n"
+           "\"BC547BTA\",\"onsemi\",\"TRANS NPN 45V 0.1A TO92-3\",\"Cut Tape (CT)\",\"Active\",\"NPN\",\"100 mA\","
+           "\"45 V\",\"600mV @ 5mA, 100mA\",\"200 @ 2mA, 5V\",\"500 mW\",\"300MHz\",\"TO-92-3\"\r\n"
+           "\"2N3906\",\"onsemi\",\"TRANS PNP 40V 0.2A TO92-3\",\"Bulk\",\"Active\",\"PNP\",\"200 mA\",\"40 V\","
+           "\"400mV @ 5mA, 50mA\",\"100 @ 10mA, 1V\",\"625 mW\",\"250MHz\",\"TO-92-3\"\r\n"
+           "\"TIP120\",\"STMicroelectronics\",\"TRANS NPN DARL 60V 5A TO220\",\"Tube\",\"Active\","
+           "\"NPN - Darlington\",\"5 A\",\"60 V\",\"4V @ 20mA, 5A\",\"1000 @ 3A, 3V\",\"2 W\",\"-\",\"TO-220-3\"\r\n"
+           "\"2N3055G\",\"onsemi\",\"TRANS NPN 60V 15A TO204AA\",\"Tray\",\"Active\",\"NPN\",\"15 A\",\"60 V\","
+           "\"3V @ 3.3A, 10A\",\"20 ~ 70 @ 4A, 4V\",\"115 W\",\"2.5MHz\",\"TO-204AA, TO-3\"\r\n"
+           "\"BC807-40,215\",\"Nexperia USA Inc.\",\"TRANS PNP 45V 0.5A SOT23\",\"Cut Tape (CT)\",\"Obsolete\",\"PNP\","
+           "\"500 mA\",\"45 V\",\"700mV @ 50mA, 500mA\",\"250 @ 100mA, 1V\",\"250 mW\",\"80MHz\",\"SOT-23-3\"\r\n"
+           "\"MJE13005\",\"onsemi\",\"TRANS NPN 400V 4A TO220\",\"Tube\",\"Obsolete\",\"NPN\",\"4 A\",\"400 V\","
+           "\"1V @ 1A, 4A\",\"10 ~ 60 @ 1A, 5V\",\"75 W\",\"4MHz\",\"TO-220-3\"\r\n"
+           "\"BC337-40\",\"onsemi\",\"TRANS NPN 45V 0.8A TO92-3\",\"Bulk\",\"Active\",\"NPN\",\"800 mA\",\"45 V\","
+           "\"700mV @ 50mA, 500mA\",\"250 @ 100mA, 1V\",\"625 mW\",\"210MHz\",\"TO-92-3\"\r\n"
+           "\"KSP42\",\"onsemi\",\"TRANS NPN 300V 0.5A TO92-3\",\"Bulk\",\"Active\",\"NPN\",\"500 mA\",\"300 V\","
+           "\"500mV @ 2mA, 20mA\",\"40 @ 30mA, 10V\",\"625 mW\",\"50MHz\",\"TO-92-3\"\r\n"
+           "\"ZTX-LED\",\"Diodes Inc.\",\"not a transistor\",\"Bulk\",\"Active\",\"LED\",\"20 mA\",\"Varies\","
+           "\"-\",\"-\",\"100 mW\",\"-\",\"0805\"\r\n";
+}
+
 QString badCsv(const QString &folder)
 {
     const Category &c = category(QStringLiteral("UT"));
@@ -269,6 +297,22 @@ int takeAll(const QString &folder)
     report.show();
     camera.take(&report, QStringLiteral("import-report"));
     report.hide();
+
+    // "Importovat tabulku…" on a distributor's export of bipolar transistors,
+    // the whole file read for the preview's status.
+    {
+        QFile file(temp.filePath(QStringLiteral("digikey-bt.csv")));
+        file.open(QIODevice::WriteOnly);
+        file.write(distributorExport());
+        file.close();
+        TableImportWindow *importer = windows->tableImport;
+        importer->resize(1240, 640);
+        importer->move(20, 20);
+        importer->openFile(file.fileName());
+        settle(800);
+        camera.take(importer, QStringLiteral("import-table"));
+        importer->hide();
+    }
 
     FirstStartDialog first(AliasConfig::configuredFile(), AliasConfig::defaultCatalogueFile());
     first.show();
