@@ -11,6 +11,7 @@ namespace partanex {
 
 class AddDialog;
 class Catalogue;
+class CatalogueWorker;
 class ChangeDialog;
 class ComparisonWindow;
 class ComponentDialog;
@@ -30,6 +31,8 @@ struct Windows {
     // After the eleven: each tab's parameter table, hidden until asked for.
     QList<TableWindow *> tableWindows;     // owned here, deleted before the tabs they follow
     QList<PlotWindow *> plotWindows;     // frmGrafBT ..., one per tab, made hidden
+    // The plots' reads off the GUI thread; outlives the plots.
+    std::unique_ptr<CatalogueWorker> plotReads;
 
     // Throws when a table cannot be opened or a window cannot be made; an
     // error inside FormCreate is shown and does not stop start-up.
