@@ -68,6 +68,19 @@ private:
     std::shared_ptr<std::atomic<bool>> m_open = std::make_shared<std::atomic<bool>>(false);
 };
 
+// Waits until everything posted to the worker before now has run and been
+// answered on the GUI thread: its one thread runs jobs in order, and their
+// answers come in the same order. Cancelled jobs answer nothing, so idle()
+// alone does not say they are over.
+void drain(CatalogueWorker &worker)
+{
+    auto done = std::make_shared<bool>(false);
+    worker.post<int>(
+        "drain", qApp, [](Catalogue &, const JobControl &) { return 0; },
+        [done](CatalogueWorker::Outcome<int>) { *done = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(*done, 10000);
+}
+
 struct Plot {
     App app;
     const Category &c;
@@ -489,8 +502,7 @@ void TestPlotWindow::readsOffTheGuiThreadAndCancels()
         QCOMPARE(p.plotted(), 3);
     }
     // The cancelled read never comes.
-    QTRY_VERIFY(p.reads().idle());
-    QTest::qWait(50);
+    drain(p.reads());
     QCOMPARE(p.plotted(), 3);
     QCOMPARE(p.toolTipAt(oldB), QString());
 
