@@ -3,14 +3,32 @@
 #include "baseline.h"
 #include "benchsupport.h"
 
+#include "catalogueworker.h"
 #include "namelist.h"
 #include "plotview.h"
 #include "plotwindow.h"
 #include "statements.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <algorithm>
 #include <stdexcept>
 
 namespace partanex::bench {
+
+namespace {
+
+double msOf(const std::function<void()> &work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
 
 void measurePlot(Program &program, Baseline &base, Timings &t, QMap<QString, QString> &targets, int runs)
 {
@@ -23,7 +41,9 @@ void measurePlot(Program &program, Baseline &base, Timings &t, QMap<QString, QSt
     const ListedRows all{bt.subTypeColumn()->name + QStringLiteral(" IS NOT NULL"), {}};
     NameList names;
     program.catalogue.refreshNames(bt, statements::names(bt, all), names);
-    PlotWindow plot(bt, program.catalogue, names);
+    // The plot reads on a worker of its own, as the program's plots do.
+    CatalogueWorker reads(program.catalogue.config());
+    PlotWindow plot(bt, program.catalogue, reads, names);
     plot.resize(1000, 760);
     plot.show();
     settle();
@@ -31,19 +51,32 @@ void measurePlot(Program &program, Baseline &base, Timings &t, QMap<QString, QSt
     const QList<Column> &numbers = bt.columnsOf(ColumnKind::Number);
     const QString shown = QStringLiteral("plot: two columns read, every point drawn");
     targets[shown] = QStringLiteral("≪ 1 s");
+    const QString stall = QStringLiteral("  the longest GUI-thread step meanwhile");
+    targets[stall] = QStringLiteral("≤ 100 ms");
     const QString drawn = QStringLiteral("  the drawing alone");
     targets[drawn] = QString();
     for (int run = 0; run < runs; ++run) {
+        double longest = 0;
         t.pair(run, shown,
                [&] {
-                   plot.listRefilled(all);
-                   plot.view()->repaint();
+                   // From the refill to the first paint of its points. The
+                   // columns are read off the GUI thread; the GUI thread
+                   // turns its event loop meanwhile, as it does for the
+                   // user, and its longest turn is what the user could feel.
+                   longest = msOf([&] { plot.listRefilled(all); });
+                   while (plot.reading()) {
+                       longest = std::max(longest, msOf([] { QCoreApplication::processEvents(); }));
+                       if (plot.reading())
+                           QThread::usleep(200);
+                   }
+                   longest = std::max(longest, msOf([&] { plot.view()->repaint(); }));
                },
                [&] {
                    base.readNumbers(statements::listedColumns(bt, all, {numbers[0]}));
                    base.readNumbers(statements::listedColumns(bt, all, {numbers[1]}));
                });
-        t.add(drawn, timed([&] {
+        t.add(stall, longest, 0);
+        t.add(drawn, msOf([&] {
                   plot.view()->pointsChanged();
                   plot.view()->repaint();
               }),

@@ -2,6 +2,7 @@
 
 #include "adddialog.h"
 #include "catalogue.h"
+#include "catalogueworker.h"
 #include "categorytab.h"
 #include "changedialog.h"
 #include "changewatcher.h"
@@ -23,18 +24,23 @@ namespace partanex {
 
 namespace {
 
-// Each plot follows its tab's list and selection, and a click on a point
-// selects that name in the tab, as a click in the list does.
+// Each plot follows its tab's list, its table and its selection, and a click
+// on a point selects that name in the tab, as a click in the list does. The
+// five plots read on a worker of their own: a plot of a million parts reads
+// for most of a second, and the tabs' spans and substitutes should not wait
+// behind it.
 void wirePlots(Windows &windows, Catalogue &catalogue)
 {
+    windows.plotReads = std::make_unique<CatalogueWorker>(catalogue.config());
     for (const Category &c : categories()) {
         CategoryTab *tab = windows.form1->tab(c);
-        auto *plot = new PlotWindow(c, catalogue, tab->names());
+        auto *plot = new PlotWindow(c, catalogue, *windows.plotReads, tab->names());
         plot->setAttribute(Qt::WA_QuitOnClose, false);
         windows.plotWindows.append(plot);
         if (tab->listedRows())
             plot->listRefilled(*tab->listedRows());
         QObject::connect(tab, &CategoryTab::listRefilled, plot, &PlotWindow::listRefilled);
+        QObject::connect(&windows.form1->reads(), &CatalogueWorker::written, plot, &PlotWindow::tableWritten);
         QObject::connect(tab, &CategoryTab::selectedRowChanged, plot, &PlotWindow::setSelectedRow);
         QObject::connect(plot, &PlotWindow::rowClicked, tab, &CategoryTab::selectRow);
         QObject::connect(tab, &CategoryTab::plotRequested, plot, [tab, plot] {

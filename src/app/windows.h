@@ -11,6 +11,7 @@ namespace partanex {
 
 class AddDialog;
 class Catalogue;
+class CatalogueWorker;
 class ChangeDialog;
 class ChangeWatcher;
 class ComparisonWindow;
@@ -39,6 +40,8 @@ struct Windows {
     // to it too (changedElsewhere).
     ChangeWatcher *watcher = nullptr;
     TableImportWindow *tableImport = nullptr;  // frmImportTabulky, hidden until a file is chosen
+    // The plots' reads off the GUI thread; outlives the plots.
+    std::unique_ptr<CatalogueWorker> plotReads;
 
     // Throws when a table cannot be opened or a window cannot be made; an
     // error inside FormCreate is shown and does not stop start-up.

@@ -1,6 +1,6 @@
 #include "plotpoints.h"
 
-#include <QString>
+#include "category.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,100 +12,32 @@ namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-// Room on both sides of the outermost points, as a share of their span, so
-// that no point sits on the frame.
-constexpr double Margin = 0.04;
-
-AxisRange axisOver(bool log, double low, double high)
+bool given(const Column *column, double value)
 {
-    if (low > high)  // no point at all
-        return log ? AxisRange{true, 0, 1} : AxisRange{false, 0, 1};
-    if (low == high) {
-        // One value, or all the same: a span around it, one decade on a log axis.
-        const double half = log ? 0.5 : (low == 0 ? 1 : std::abs(low) * 0.1);
-        return {log, low - half, high + half};
-    }
-    const double margin = (high - low) * Margin;
-    return {log, low - margin, high + margin};
-}
-
-// The value `mantissa`e`exponent` as the decimal reading gives it, so that a
-// tick's label reads 0,3 and not 0,30000000000000004.
-double decimal(double mantissa, int exponent)
-{
-    return QStringLiteral("%1e%2").arg(mantissa, 0, 'g', 15).arg(exponent).toDouble();
-}
-
-std::vector<Tick> linearTicks(double low, double high, int wanted, bool logPositions)
-{
-    std::vector<Tick> result;
-    const double raw = (high - low) / std::max(1, wanted);
-    if (!(raw > 0) || !std::isfinite(raw))
-        return result;
-    const int exponent = int(std::floor(std::log10(raw)));
-    const double normal = raw / std::pow(10.0, exponent);
-    const int step = normal < 1.5 ? 1 : normal < 3.5 ? 2 : normal < 7.5 ? 5 : 10;
-    // Whole multiples of step × 10^exponent, counted as integers.
-    const double unit = std::pow(10.0, exponent);
-    const auto first = qint64(std::ceil(low / unit / step - 1e-9));
-    const auto last = qint64(std::floor(high / unit / step + 1e-9));
-    for (qint64 k = first; k <= last && result.size() < 100; ++k) {
-        const double value = decimal(double(k * step), exponent);
-        if (logPositions && !(value > 0))
-            continue;
-        result.push_back({logPositions ? std::log10(value) : value, value});
-    }
-    return result;
-}
-
-std::vector<Tick> logTicks(const AxisRange &axis, int wanted)
-{
-    std::vector<Tick> result;
-    const int firstDecade = int(std::floor(axis.low));
-    const int lastDecade = int(std::ceil(axis.high));
-    const int decades = lastDecade - firstDecade;
-    if (decades > wanted) {
-        // Many decades: every n-th of them, about `wanted` in all.
-        const int every = (decades + wanted - 1) / wanted;
-        for (int d = firstDecade; d <= lastDecade; ++d) {
-            if (d % every == 0 && d >= axis.low && d <= axis.high)
-                result.push_back({double(d), decimal(1, d)});
-        }
-        return result;
-    }
-    // Up to three decades, 2 and 5 between them keep enough labels.
-    const bool fewDecades = decades * 3 <= wanted + wanted / 2;
-    const std::vector<double> mantissas = fewDecades ? std::vector<double>{1, 2, 5} : std::vector<double>{1};
-    for (int d = firstDecade; d <= lastDecade; ++d) {
-        for (const double m : mantissas) {
-            const double position = d + std::log10(m);
-            if (position >= axis.low && position <= axis.high)
-                result.push_back({position, decimal(m, d)});
-        }
-    }
-    if (result.size() >= 2)
-        return result;
-    // Less than a decade shows: round values as a linear axis has them.
-    return linearTicks(std::pow(10.0, axis.low), std::pow(10.0, axis.high), wanted, true);
+    return column ? column->isGiven(value) : !std::isnan(value);
 }
 
 } // namespace
 
-void PlotPoints::setValues(std::vector<double> x, std::vector<double> y)
+void PlotPoints::setValues(const Column &xColumn, std::vector<double> x, const Column &yColumn, std::vector<double> y)
 {
+    m_xColumn = &xColumn;
+    m_yColumn = &yColumn;
     m_x = std::move(x);
     m_y = std::move(y);
     rebuild();
 }
 
-void PlotPoints::setX(std::vector<double> x)
+void PlotPoints::setX(const Column &column, std::vector<double> x)
 {
+    m_xColumn = &column;
     m_x = std::move(x);
     rebuild();
 }
 
-void PlotPoints::setY(std::vector<double> y)
+void PlotPoints::setY(const Column &column, std::vector<double> y)
 {
+    m_yColumn = &column;
     m_y = std::move(y);
     rebuild();
 }
@@ -136,8 +68,9 @@ void PlotPoints::rebuild()
     m_u.reserve(n);
     m_v.reserve(n);
     m_rows.reserve(n);
-    m_withoutValue = 0;
+    m_notGiven = 0;
     m_leftOutOfLog = 0;
+    m_infinite = 0;
     double lowU = std::numeric_limits<double>::infinity();
     double highU = -lowU;
     double lowV = lowU;
@@ -145,8 +78,12 @@ void PlotPoints::rebuild()
     for (size_t i = 0; i < n; ++i) {
         const double x = m_x[i];
         const double y = i < m_y.size() ? m_y[i] : NaN;
+        if (!given(m_xColumn, x) || !given(m_yColumn, y)) {
+            ++m_notGiven;
+            continue;
+        }
         if (!std::isfinite(x) || !std::isfinite(y)) {
-            ++m_withoutValue;
+            ++m_infinite;
             continue;
         }
         if ((m_logX && x <= 0) || (m_logY && y <= 0)) {
@@ -167,22 +104,18 @@ void PlotPoints::rebuild()
     m_yAxis = axisOver(m_logY, lowV, highV);
 }
 
-bool spansMoreThanTwoDecades(const std::vector<double> &values)
+bool spansMoreThanTwoDecades(const Column &column, const std::vector<double> &values)
 {
     double low = std::numeric_limits<double>::infinity();
     double high = 0;
     for (const double value : values) {
-        if (value > 0 && std::isfinite(value)) {
+        if (column.isGiven(value) && value > 0 && std::isfinite(value)) {
             low = std::min(low, value);
             high = std::max(high, value);
         }
     }
+    // high / low may overflow to infinity: still more than 100.
     return high > 0 && high / low > 100;
-}
-
-std::vector<Tick> ticks(const AxisRange &axis, int wanted)
-{
-    return axis.log ? logTicks(axis, wanted) : linearTicks(axis.low, axis.high, wanted, false);
 }
 
 } // namespace partanex

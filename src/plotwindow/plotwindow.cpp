@@ -1,17 +1,22 @@
 #include "plotwindow.h"
 
 #include "catalogue.h"
+#include "cataloguechanges.h"
+#include "catalogueworker.h"
 #include "errorguard.h"
 #include "listedvalues.h"
 #include "namelist.h"
 #include "numberreader.h"
 #include "plotview.h"
+#include "windowhabits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -21,6 +26,12 @@
 namespace partanex {
 
 namespace {
+
+// A read that takes longer than this says so under the plot, with a way
+// to cancel it.
+constexpr int ProgressAfterMs = 300;
+// A tooltip names this many of the parts under the mouse, then counts the rest.
+constexpr int NamedAtMost = 10;
 
 QString count(qsizetype n)
 {
@@ -35,10 +46,53 @@ QString valueText(double value, const Column &column)
     return unit.isEmpty() || unit == QStringLiteral("-") ? number : number + QLatin1Char(' ') + unit;
 }
 
+// "a 1 další", "a 3 další", "a 5 dalších".
+QString andMore(qsizetype n)
+{
+    return n < 5 ? QStringLiteral("a %1 další").arg(count(n)) : QStringLiteral("a %1 dalších").arg(count(n));
+}
+
+// One column's values per row of `names`, NaN where the catalogue has no
+// row of that name (any more).
+std::vector<double> valuesInListOrder(Catalogue &catalogue, const Category &c, const ListedRows &rows,
+                                      const Names &names, const Column &column)
+{
+    ListedColumn read;
+    catalogue.readColumn(c, rows, column, read);
+    const std::vector<qsizetype> positions = positionsInList(names, read.names);
+    // The usual case: the engine returned the rows in the list's order.
+    bool inOrder = positions.size() == read.numbers.size();
+    for (size_t row = 0; inOrder && row < positions.size(); ++row)
+        inOrder = positions[row] == qsizetype(row);
+    if (inOrder)
+        return std::move(read.numbers);
+    std::vector<double> values(positions.size(), std::numeric_limits<double>::quiet_NaN());
+    for (size_t row = 0; row < positions.size(); ++row) {
+        if (positions[row] >= 0)
+            values[row] = read.numbers[size_t(positions[row])];
+    }
+    return values;
+}
+
 } // namespace
 
-PlotWindow::PlotWindow(const Category &category, Catalogue &catalogue, const NameList &names, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_category(category), m_catalogue(catalogue), m_names(names)
+// What one read brings back: the columns it read for the list it read them
+// for, and the figures that tell whether that is still the list and the
+// table the window shows.
+struct PlotWindow::Read {
+    std::shared_ptr<const Names> names;
+    quint64 listGeneration = 0;
+    quint64 tableVersion = 0;
+    int xColumn = 0;
+    int yColumn = 0;
+    std::optional<std::vector<double>> x;  // read when asked for
+    std::optional<std::vector<double>> y;
+};
+
+PlotWindow::PlotWindow(const Category &category, Catalogue &catalogue, CatalogueWorker &reads, const NameList &names,
+                       QWidget *parent)
+    : QWidget(parent, Qt::Window), m_category(category), m_catalogue(catalogue), m_reads(reads), m_names(names),
+      m_channel(QStringLiteral("plot:") + category.code)
 {
     const QString &code = category.code;
     setObjectName(QStringLiteral("frmGraf") + code);
@@ -56,7 +110,8 @@ PlotWindow::PlotWindow(const Category &category, Catalogue &catalogue, const Nam
         // The first two number columns, or the only one twice.
         a.shownColumn = axis == Axis::X ? 0 : int(std::min<qsizetype>(1, numbers.size() - 1));
         a.column->setCurrentIndex(a.shownColumn);
-        a.log = new QCheckBox(QStringLiteral("Logaritmická osa ") + letter);
+        // Alt+X and Alt+Y: the axis's own letter.
+        a.log = new QCheckBox(QStringLiteral("Logaritmická osa &") + letter);
         a.log->setObjectName(QStringLiteral("chkGrafLog") + letter + code);
         auto *caption = new QLabel(letter + QLatin1Char(':'));
         caption->setBuddy(a.column);
@@ -73,37 +128,96 @@ PlotWindow::PlotWindow(const Category &category, Catalogue &catalogue, const Nam
         });
     }
     axes->addStretch(1);
+    m_whole = new QPushButton(QStringLiteral("&Celý graf"));
+    m_whole->setObjectName(QStringLiteral("btnGrafCely") + code);
+    m_whole->setToolTip(QStringLiteral("Zobrazí všechny body seznamu (Home, dvojklik do grafu)."));
+    m_whole->setEnabled(false);
+    axes->addWidget(m_whole);
 
     m_view = new PlotView(m_points);
     m_view->setObjectName(QStringLiteral("grfBody") + code);
-    m_view->setToolTipText([this](int row) { return toolTip(row); });
-    connect(m_view, &PlotView::rowClicked, this, [this](int row) {
-        if (!m_stale)
-            emit rowClicked(row);
+    m_view->setToolTipText([this](const QList<int> &rows) { return toolTip(rows); });
+    connect(m_view, &PlotView::rowsClicked, this, &PlotWindow::pointsClicked);
+    connect(m_view, &PlotView::zoomChanged, this, [this] {
+        m_whole->setEnabled(m_view->isZoomed());
+        showNote();
     });
+    connect(m_whole, &QPushButton::clicked, m_view, qOverload<>(&PlotView::resetZoom));
+
     m_note = new QLabel;
     m_note->setObjectName(QStringLiteral("lblGrafPoznamka") + code);
     m_note->setWordWrap(true);
+    m_cancel = new QPushButton(QStringLiteral("&Zrušit čtení"));
+    m_cancel->setObjectName(QStringLiteral("btnGrafZrusit") + code);
+    m_cancel->setVisible(false);
+    connect(m_cancel, &QPushButton::clicked, this, &PlotWindow::cancelRead);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_note, 1);
+    bottom->addWidget(m_cancel, 0, Qt::AlignTop);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(axes);
     layout->addWidget(m_view, 1);
-    layout->addWidget(m_note);
+    layout->addLayout(bottom);
+    closeWithEscapeAndCtrlW(this);
+
+    m_readSoon.setSingleShot(true);
+    m_readSoon.setInterval(0);
+    connect(&m_readSoon, &QTimer::timeout, this, &PlotWindow::postRead);
+    m_progressDelay.setSingleShot(true);
+    m_progressDelay.setInterval(ProgressAfterMs);
+    connect(&m_progressDelay, &QTimer::timeout, this, [this] {
+        m_progressShown = true;
+        m_cancel->setVisible(true);
+        showNote();
+    });
+
+    // This program's own writes; another desk's commits come through
+    // tableChanged().
+    connect(&m_catalogue.changes(), &CatalogueChanges::written, this, &PlotWindow::tableWritten);
+    connect(&m_reads, &CatalogueWorker::written, this, &PlotWindow::tableWritten);
     applyScales();
 }
 
-const Column &PlotWindow::column(const AxisControls &axis) const
+PlotWindow::~PlotWindow()
 {
-    return m_category.columnsOf(ColumnKind::Number).at(axis.column->currentIndex());
+    m_reads.cancel(m_channel);
+}
+
+const Column &PlotWindow::numberColumn(int index) const
+{
+    return m_category.columnsOf(ColumnKind::Number).at(index);
+}
+
+bool PlotWindow::pointsOfList() const
+{
+    return m_rows && m_pointsNames && m_pointsListGeneration == m_listGeneration
+           && m_pointsNames == m_names.snapshot();
+}
+
+bool PlotWindow::pointsCurrent() const
+{
+    return pointsOfList() && m_pointsTableVersion == m_tableVersion;
 }
 
 void PlotWindow::listRefilled(const ListedRows &rows)
 {
     m_rows = rows;
-    m_stale = true;
+    ++m_listGeneration;
     m_view->setHighlightedRow(-1);
-    if (isVisible())
-        reload();
+    scheduleRead(false);
+}
+
+void PlotWindow::tableChanged()
+{
+    ++m_tableVersion;
+    scheduleRead(false);
+}
+
+void PlotWindow::tableWritten(const QString &table)
+{
+    if (table == m_category.table)
+        tableChanged();
 }
 
 void PlotWindow::setSelectedRow(int row)
@@ -121,44 +235,179 @@ void PlotWindow::showAndRaise()
 void PlotWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_stale)
-        reload();
+    // What changed while the window was hidden is read now.
+    scheduleRead(false);
 }
 
-std::vector<double> PlotWindow::read(const Column &column)
+void PlotWindow::hideEvent(QHideEvent *event)
 {
-    ListedColumn read;
-    m_catalogue.readColumn(m_category, *m_rows, column, read);
-    const std::vector<qsizetype> positions = positionsInList(m_names, read.names);
-    // The usual case: the engine returned the rows in the list's order.
-    bool inOrder = positions.size() == read.numbers.size();
-    for (size_t row = 0; inOrder && row < positions.size(); ++row)
-        inOrder = positions[row] == qsizetype(row);
-    if (inOrder)
-        return std::move(read.numbers);
-    std::vector<double> values(positions.size(), std::numeric_limits<double>::quiet_NaN());
-    for (size_t row = 0; row < positions.size(); ++row) {
-        if (positions[row] >= 0)
-            values[row] = read.numbers[size_t(positions[row])];
+    QWidget::hideEvent(event);
+    // Nobody looks: the read waits for the next showing.
+    if (m_reading) {
+        m_reads.cancel(m_channel);
+        m_readSoon.stop();
+        m_userAsked = false;
+        setReading(false);
     }
-    return values;
 }
 
-void PlotWindow::reload()
+void PlotWindow::keyPressEvent(QKeyEvent *event)
 {
-    if (!m_rows)
+    // Home from any control that has no use for it.
+    if (event->key() == Qt::Key_Home && event->modifiers() == Qt::NoModifier) {
+        m_view->resetZoom();
         return;
-    guarded(this, [this] {
-        std::vector<double> x = read(column(m_x));
-        std::vector<double> y = m_y.column->currentIndex() == m_x.column->currentIndex() ? x : read(column(m_y));
-        m_points.setValues(std::move(x), std::move(y));
-        m_x.shownColumn = m_x.column->currentIndex();
-        m_y.shownColumn = m_y.column->currentIndex();
-        m_stale = false;
-        chooseScales();
-    });
-    if (m_stale)
-        m_note->setText(QStringLiteral("Graf ukazuje předchozí seznam: hodnoty nového se nepodařilo přečíst."));
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PlotWindow::scheduleRead(bool userAsked)
+{
+    if (!m_rows || !isVisible())
+        return;
+    m_userAsked = m_userAsked || userAsked;
+    setReading(true);
+    m_readSoon.start();
+}
+
+void PlotWindow::postRead()
+{
+    if (!m_rows || !isVisible()) {
+        setReading(false);
+        return;
+    }
+    // A new list or new values need both columns; otherwise only the axes
+    // whose column changed. Whatever an outdated read would have brought is
+    // in this one too.
+    const bool whole = !pointsCurrent();
+    const int xColumn = m_x.column->currentIndex();
+    const int yColumn = m_y.column->currentIndex();
+    const bool readX = whole || xColumn != m_x.shownColumn;
+    const bool readY = whole || yColumn != m_y.shownColumn;
+    if (!readX && !readY) {
+        m_reads.cancel(m_channel);
+        m_userAsked = false;
+        setReading(false);
+        return;
+    }
+    Read asked;
+    asked.names = m_names.snapshot();
+    asked.listGeneration = m_listGeneration;
+    asked.tableVersion = m_tableVersion;
+    asked.xColumn = xColumn;
+    asked.yColumn = yColumn;
+    setReading(true);
+    const Category *c = &m_category;
+    m_reads.post<Read>(
+        m_channel, this,
+        [c, rows = *m_rows, asked, readX, readY](Catalogue &catalogue, const JobControl &control) {
+            Read read = asked;
+            const QList<Column> &numbers = c->columnsOf(ColumnKind::Number);
+            const bool same = readX && readY && asked.xColumn == asked.yColumn;
+            const int steps = int(readX) + int(readY && !same);
+            int step = 0;
+            const auto column = [&](int index) {
+                control.throwIfCancelled();
+                const Column &col = numbers.at(index);
+                control.progress(step++, steps, col.label());
+                return valuesInListOrder(catalogue, *c, rows, *asked.names, col);
+            };
+            if (readX)
+                read.x = column(asked.xColumn);
+            if (same)
+                read.y = read.x;
+            else if (readY)
+                read.y = column(asked.yColumn);
+            return read;
+        },
+        [this, asked](CatalogueWorker::Outcome<Read> outcome) {
+            // Between a change and the read it asks for (posted on the next
+            // turn of the event loop) this one may still come: it is
+            // outdated all the same.
+            if (asked.listGeneration != m_listGeneration || asked.tableVersion != m_tableVersion
+                || asked.xColumn != m_x.column->currentIndex() || asked.yColumn != m_y.column->currentIndex())
+                return;
+            if (outcome.value)
+                applyRead(std::move(*outcome.value));
+            else
+                readFailed(outcome.error);
+        },
+        [this](qint64, qint64, const QString &column) {
+            m_progressText = column;
+            if (m_progressShown)
+                showNote();
+        });
+}
+
+void PlotWindow::applyRead(Read read)
+{
+    m_userAsked = false;
+    const bool xChanged = read.xColumn != m_x.shownColumn;
+    const bool yChanged = read.yColumn != m_y.shownColumn;
+    if (read.x && read.y) {
+        m_points.setValues(numberColumn(read.xColumn), std::move(*read.x), numberColumn(read.yColumn),
+                           std::move(*read.y));
+        m_pointsNames = read.names;
+        m_pointsListGeneration = read.listGeneration;
+        m_pointsTableVersion = read.tableVersion;
+    } else if (read.x) {
+        m_points.setX(numberColumn(read.xColumn), std::move(*read.x));
+    } else if (read.y) {
+        m_points.setY(numberColumn(read.yColumn), std::move(*read.y));
+    }
+    m_x.shownColumn = read.xColumn;
+    m_y.shownColumn = read.yColumn;
+    // A zoom into one quantity means nothing in another.
+    m_view->resetZoom(xChanged, yChanged);
+    m_failure.clear();
+    m_cancelled = false;
+    setReading(m_readSoon.isActive());
+    chooseScales();
+}
+
+void PlotWindow::readFailed(const QString &message)
+{
+    const bool userAsked = std::exchange(m_userAsked, false);
+    m_failure = message;
+    m_cancelled = false;
+    setReading(m_readSoon.isActive());
+    // The combo boxes say what the plot still shows.
+    showShownColumns();
+    showNote();
+    // The user's own change of a column hears why it did not happen, as any
+    // other action of theirs would; a read nobody asked for just says so
+    // under the plot.
+    if (userAsked)
+        showError(this, message);
+}
+
+void PlotWindow::cancelRead()
+{
+    if (!m_reading)
+        return;
+    m_reads.cancel(m_channel);
+    m_readSoon.stop();
+    m_userAsked = false;
+    m_cancelled = true;
+    showShownColumns();
+    setReading(false);
+}
+
+void PlotWindow::setReading(bool reading)
+{
+    if (reading == m_reading)
+        return;
+    m_reading = reading;
+    m_view->setBusy(reading);
+    if (reading) {
+        m_progressText.clear();
+        m_progressDelay.start();
+        return;
+    }
+    m_progressDelay.stop();
+    m_progressShown = false;
+    m_cancel->setVisible(false);
+    showNote();
 }
 
 void PlotWindow::columnChanged(Axis axis)
@@ -169,29 +418,14 @@ void PlotWindow::columnChanged(Axis axis)
         a.shownColumn = a.column->currentIndex();
         return;
     }
-    if (!isVisible()) {
-        // Read with the other column when the window next shows.
-        m_stale = true;
-        return;
-    }
-    if (m_stale) {
-        // The points belong to an older list: both columns are read again.
-        reload();
-        return;
-    }
-    bool done = false;
-    guarded(this, [&] {
-        std::vector<double> values = read(column(a));
-        if (axis == Axis::X)
-            m_points.setX(std::move(values));
-        else
-            m_points.setY(std::move(values));
-        a.shownColumn = a.column->currentIndex();
-        chooseScales();
-        done = true;
-    });
-    if (!done) {
-        // The plot still shows the column it had: so does the combo box.
+    // Hidden: read with the other column when the window next shows.
+    scheduleRead(true);
+}
+
+void PlotWindow::showShownColumns()
+{
+    for (const Axis axis : {Axis::X, Axis::Y}) {
+        AxisControls &a = controls(axis);
         const QSignalBlocker blocker(a.column);
         a.column->setCurrentIndex(a.shownColumn);
     }
@@ -200,43 +434,110 @@ void PlotWindow::columnChanged(Axis axis)
 void PlotWindow::chooseScales()
 {
     if (!m_x.userChoseLog)
-        m_x.log->setChecked(spansMoreThanTwoDecades(m_points.xValues()));
+        m_x.log->setChecked(spansMoreThanTwoDecades(numberColumn(m_x.shownColumn), m_points.xValues()));
     if (!m_y.userChoseLog)
-        m_y.log->setChecked(spansMoreThanTwoDecades(m_points.yValues()));
+        m_y.log->setChecked(spansMoreThanTwoDecades(numberColumn(m_y.shownColumn), m_points.yValues()));
     applyScales();
 }
 
 void PlotWindow::applyScales()
 {
     m_points.setLog(m_x.log->isChecked(), m_y.log->isChecked());
-    const QList<Column> &numbers = m_category.columnsOf(ColumnKind::Number);
-    m_view->setCaptions(numbers.at(m_x.shownColumn).label(), numbers.at(m_y.shownColumn).label());
+    m_view->setCaptions(numberColumn(m_x.shownColumn).label(), numberColumn(m_y.shownColumn).label());
     m_view->pointsChanged();
     showNote();
 }
 
 void PlotWindow::showNote()
 {
+    if (m_reading && m_progressShown) {
+        m_note->setText(m_progressText.isEmpty()
+                            ? QStringLiteral("Načítám body grafu…")
+                            : QStringLiteral("Načítám body grafu: hodnoty %1…").arg(m_progressText));
+        return;
+    }
+    QStringList parts;
+    if (m_rows && !pointsOfList()) {
+        // Points of an older list (or none): no counts that would pass for
+        // the new one.
+        if (m_cancelled)
+            parts << QStringLiteral("Čtení bylo zrušeno: graf ukazuje předchozí seznam.");
+        else if (!m_failure.isEmpty())
+            parts << QStringLiteral("Graf ukazuje předchozí seznam: hodnoty nového se nepodařilo přečíst.") << m_failure;
+        else if (m_pointsNames)
+            parts << QStringLiteral("Graf ukazuje předchozí seznam.");
+        m_note->setText(parts.join(QLatin1Char(' ')));
+        return;
+    }
+    if (m_rows && !pointsCurrent()) {
+        // Values the catalogue may no longer hold: counted only while the
+        // new ones are on their way.
+        if (m_cancelled) {
+            m_note->setText(
+                QStringLiteral("Čtení bylo zrušeno: graf ukazuje hodnoty z doby před poslední změnou v katalogu."));
+            return;
+        }
+        if (!m_failure.isEmpty()) {
+            parts << QStringLiteral("Graf ukazuje hodnoty z doby před poslední změnou v katalogu: nové se nepodařilo "
+                                    "přečíst.")
+                  << m_failure;
+            m_note->setText(parts.join(QLatin1Char(' ')));
+            return;
+        }
+        parts << QStringLiteral("Graf ukazuje hodnoty z doby před poslední změnou v katalogu.");
+    } else if (m_cancelled) {
+        parts << QStringLiteral("Čtení bylo zrušeno: graf ukazuje dosavadní parametry.");
+    }
     const PlotPoints &p = m_points;
-    QStringList parts{QStringLiteral("Bodů v grafu: %1 z %2.").arg(count(p.plotted()), count(p.listed()))};
-    if (p.withoutValue() > 0)
-        parts << QStringLiteral("Bez hodnoty X nebo Y: %1.").arg(count(p.withoutValue()));
+    QString counted = QStringLiteral("Bodů v grafu: %1 z %2").arg(count(p.plotted()), count(p.listed()));
+    if (p.notGiven() > 0)
+        counted += QStringLiteral("; bez údaje: %1").arg(count(p.notGiven()));
+    parts << counted + QLatin1Char('.');
     if (p.leftOutOfLog() > 0)
         parts << QStringLiteral("Vynecháno na logaritmické ose: %1 (nekladné hodnoty).").arg(count(p.leftOutOfLog()));
+    if (p.infinite() > 0)
+        parts << QStringLiteral("Vynecháno: %1 (nekonečná hodnota).").arg(count(p.infinite()));
+    if (m_view->isZoomed())
+        parts << QStringLiteral("Zobrazen výřez; celý graf ukáže klávesa Home nebo dvojklik.");
     m_note->setText(parts.join(QLatin1Char(' ')));
 }
 
-QString PlotWindow::toolTip(int row) const
+QString PlotWindow::pointText(int row) const
+{
+    const Column &x = numberColumn(m_x.shownColumn);
+    const Column &y = numberColumn(m_y.shownColumn);
+    return QStringLiteral("%1 — %2: %3, %4: %5")
+        .arg(m_pointsNames->at(row), x.symbol(), valueText(m_points.xValues()[size_t(row)], x), y.symbol(),
+             valueText(m_points.yValues()[size_t(row)], y));
+}
+
+QString PlotWindow::toolTip(const QList<int> &rows) const
 {
     // Points of an older list would name the wrong parts.
-    if (m_stale || row < 0 || row >= m_names.count() || size_t(row) >= m_points.xValues().size())
+    if (!pointsOfList())
         return {};
-    const QList<Column> &numbers = m_category.columnsOf(ColumnKind::Number);
-    const Column &x = numbers.at(m_x.shownColumn);
-    const Column &y = numbers.at(m_y.shownColumn);
-    return QStringLiteral("%1 — %2: %3, %4: %5")
-        .arg(m_names.name(row), x.symbol(), valueText(m_points.xValues()[size_t(row)], x), y.symbol(),
-             valueText(m_points.yValues()[size_t(row)], y));
+    QStringList lines;
+    for (const int row : rows) {
+        if (row < 0 || row >= m_pointsNames->count() || size_t(row) >= m_points.xValues().size())
+            return {};
+        if (lines.size() < NamedAtMost)
+            lines << pointText(row);
+    }
+    if (rows.size() > NamedAtMost)
+        lines << andMore(rows.size() - NamedAtMost);
+    if (!pointsCurrent())
+        lines << QStringLiteral("(hodnoty z doby před poslední změnou v katalogu)");
+    return lines.join(QLatin1Char('\n'));
+}
+
+void PlotWindow::pointsClicked(const QList<int> &rows)
+{
+    if (!pointsOfList() || rows.isEmpty())
+        return;
+    // Several parts under one point: each click selects the next of them
+    // in the list's order, then the first again.
+    const qsizetype at = rows.indexOf(m_view->highlightedRow());
+    emit rowClicked(at >= 0 && at + 1 < rows.size() ? rows[at + 1] : rows.first());
 }
 
 } // namespace partanex

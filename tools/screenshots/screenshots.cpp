@@ -284,6 +284,11 @@ int takeAll(const QString &folder)
         PlotWindow *plot = windows->plotWindows[bt.index()];
         plot->resize(760, 560);
         w.tab(bt)->findChild<QPushButton *>(QStringLiteral("btnGraf") + bt.code)->click();
+        // The plot reads its points off the GUI thread.
+        QElapsedTimer waited;
+        waited.start();
+        while (plot->reading() && waited.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         camera.take(plot, QStringLiteral("plot-BT"));
         plot->hide();
     }
