@@ -52,7 +52,7 @@ std::unique_ptr<Windows> Windows::create(Catalogue &catalogue, const QString &do
         windows->addDialogs.append(new AddDialog(c, catalogue));
     for (const Category &c : categories())
         windows->changeDialogs.append(new ChangeDialog(c, catalogue));
-    windows->comparison = new ComparisonWindow(catalogue);
+    windows->comparison = new ComparisonWindow(catalogue, windows->form1->reads());
     // Closing the main window ends the message loop, also while dialogs are
     // open: the dialogs do not count as windows that keep the program
     // running, so closing or hiding one never ends it either.
