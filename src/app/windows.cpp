@@ -70,7 +70,8 @@ std::unique_ptr<Windows> Windows::create(Catalogue &catalogue, const QString &do
         QObject::connect(tab, &CategoryTab::compareRequested, windows->comparison, &ComparisonWindow::addPart);
     }
     for (CategoryTab *tab : windows->form1->tabs()) {
-        auto *table = new TableWindow(tab->category(), catalogue, tab->names(), tab->listedRows());
+        auto *table =
+            new TableWindow(tab->category(), catalogue, windows->form1->reads(), tab->names(), tab->listedRows());
         table->setAttribute(Qt::WA_QuitOnClose, false);
         windows->tableWindows.append(table);
         QObject::connect(tab, &CategoryTab::tableRequested, table, &TableWindow::showAndRaise);
