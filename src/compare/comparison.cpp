@@ -132,12 +132,6 @@ void Comparison::forget()
     }
 }
 
-void Comparison::refresh(Catalogue &catalogue)
-{
-    if (m_category)
-        apply(*m_category, read(catalogue, *m_category, names()));
-}
-
 bool Comparison::isDeleted(int part) const
 {
     const Part &p = m_parts.at(part);

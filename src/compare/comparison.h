@@ -72,9 +72,6 @@ public:
     void readFailed();
     // A read was given up: the parts show no value that may be old.
     void forget();
-    // Reads every part's current values now. Throws, and then keeps what
-    // it had.
-    void refresh(Catalogue &catalogue);
 
     State state(int part) const { return m_parts.at(part).state; }
     bool isDeleted(int part) const;
