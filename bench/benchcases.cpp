@@ -34,6 +34,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -238,9 +240,12 @@ QList<Result> measure(const QString &engine, const DatabaseTarget &target, const
         t.listed(sc.name, table->model().rowCount());
         // What the sort holds at its peak (the column read, the keys, the
         // order), above what the program held before it: a fresh peak from
-        // here on (Linux's clear_refs), against the resident size now.
+        // here on (Linux's clear_refs), against the resident size now. What
+        // the earlier runs freed goes back to the system first, or the sort
+        // would reuse it unseen and measure nothing.
         table->sortBy(-1);
         settle();
+        malloc_trim(0);
         QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
         if (clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1) {
             clearRefs.close();
