@@ -35,11 +35,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace partanex::bench {
@@ -114,6 +117,7 @@ QList<Result> measure(const QString &engine, const DatabaseTarget &target, const
     const QString refreshTarget = postgres ? QStringLiteral("≤ 1.3×") : QStringLiteral("≤ 1.15×");
     QMap<QString, QString> targets;
     Timings t(options.verbose);
+    QList<Result> sortMemory;
 
     if (options.searchOnly) {
         Program program(target);
@@ -202,16 +206,66 @@ QList<Result> measure(const QString &engine, const DatabaseTarget &target, const
     }
     t.listed(shownRefill, btTab->names().count());
 
-    const QString sortTable = QStringLiteral("table sorted by Uce max");
-    targets[sortTable] = QString();
-    const Statement sortRead = statements::listedColumns(bt, *btTab->listedRows(), {bt.filterRows().first()});
-    for (int run = 0; run < runs; ++run) {
-        const Qt::SortOrder order = run % 2 ? Qt::DescendingOrder : Qt::AscendingOrder;
-        t.pair(run, sortTable, [&] { table->model().sortBy(1, order); settle(); },
-               [&] { base->readNames(sortRead); });
+    // Sorting runs off the GUI thread: the click returns at once, and the
+    // figure is the time from the click to the first paint of the sorted
+    // table. Uce max reads that column for every listed name, against the
+    // C API reading the same rows; the name needs no read, and the
+    // description is read and ordered as Czech text.
+    const auto sortedPaint = [&](int column, Qt::SortOrder order) {
+        table->sortBy(column, order);
+        while (table->isSorting())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (table->model().sortColumn() != column || table->model().sortOrder() != order)
+            throw std::runtime_error("the table was not sorted");
+        table->view()->viewport()->repaint();
+    };
+    const int uceMax = 1;
+    const int description = table->model().columnCount() - 1;
+    struct SortCase {
+        QString name;
+        int column;
+        std::optional<Statement> read;
+    };
+    const QList<SortCase> sortCases{
+        {QStringLiteral("table sorted by Uce max, to the sorted paint"), uceMax,
+         statements::listedColumns(bt, *btTab->listedRows(), {bt.filterRows().first()})},
+        {QStringLiteral("table sorted by name (Czech collation)"), 0, std::nullopt},
+        {QStringLiteral("table sorted by Popis (Czech collation)"), description,
+         statements::listedColumns(bt, *btTab->listedRows(), {*bt.column(DescriptionColumn)})},
+    };
+    for (const SortCase &sc : sortCases) {
+        targets[sc.name] = QString();
+        for (int run = 0; run < runs; ++run) {
+            const Qt::SortOrder order = run % 2 ? Qt::DescendingOrder : Qt::AscendingOrder;
+            table->sortBy(-1);
+            settle();
+            if (sc.read)
+                t.pair(run, sc.name, [&] { sortedPaint(sc.column, order); }, [&] { base->readNames(*sc.read); });
+            else
+                t.add(sc.name, timed([&] { sortedPaint(sc.column, order); }), 0);
+        }
+        t.listed(sc.name, table->model().rowCount());
+        // What the sort holds at its peak (the column read, the keys, the
+        // order), above what the program held before it: a fresh peak from
+        // here on (Linux's clear_refs), against the resident size now. What
+        // the earlier runs freed goes back to the system first, or the sort
+        // would reuse it unseen and measure nothing.
+        table->sortBy(-1);
+        settle();
+        malloc_trim(0);
+        QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+        if (clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1) {
+            clearRefs.close();
+            const double before = statusKiB("VmRSS:");
+            sortedPaint(sc.column, Qt::AscendingOrder);
+            const double peak = statusKiB("VmHWM:");
+            const qsizetype listed = table->model().rowCount();
+            if (listed > 0)
+                sortMemory.append({QString(), parts, sc.name + QStringLiteral(": peak memory per listed name, bytes"),
+                                   listed, (peak - before) * 1024.0 / double(listed), 0, QString()});
+        }
     }
-    t.listed(sortTable, table->model().rowCount());
-    table->model().sortByList();
+    table->sortBy(-1);
     table->hide();
     settle();
 
@@ -329,6 +383,10 @@ QList<Result> measure(const QString &engine, const DatabaseTarget &target, const
     measureSearch(program, *base, t, targets, runs, parts);
 
     QList<Result> results = t.results(engine, parts, targets);
+    for (Result &r : sortMemory) {
+        r.engine = engine;
+        results.append(r);
+    }
 
     // Memory in fresh processes: the program's start-up over the full tables
     // against the same over empty ones.

@@ -7,6 +7,8 @@ packages=(
     cmake ninja-build g++ pkg-config pxlib-dev
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n
     libsqlite3-dev libpq-dev fonts-dejavu-core
+    # The table window sorts texts by ICU's Czech collation, as Qt itself does.
+    libicu-dev
     # The dialogs' buttons are Calibri; Carlito stands in with its metrics.
     fonts-crosextra-carlito
     # cpack -G DEB: dpkg-shlibdeps finds the package's library dependencies.

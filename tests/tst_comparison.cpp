@@ -6,6 +6,7 @@
 #include "appdriver.h"
 #include "comparison.h"
 #include "comparisonwindow.h"
+#include "workerhold.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -124,6 +125,10 @@ private slots:
     void anotherCategoryAsks();
     void removingAColumn();
     void deletedAndChangedPartsWhenShown();
+    void followsWritesAndCommits();
+    void failedAndCancelledReadsShowNoOldValues();
+    void desktopHabits_data();
+    void desktopHabits();
 };
 
 void TestComparison::markValues_data()
@@ -331,7 +336,7 @@ void TestComparison::deletedAndChangedPartsWhenShown()
     // ... and everything when it is shown again.
     f.window()->show();
     QCOMPARE(f.columns(), (QStringList{"CA3080", "LM13700", "OPA861"}));
-    QCOMPARE(f.texts("GBW[MHz]"), (QStringList{"2", "3", "smazána"}));
+    QTRY_COMPARE(f.texts("GBW[MHz]"), (QStringList{"2", "3", "smazána"}));
     QCOMPARE(f.texts("Popis"), (QStringList{"klasický OTA", "", "smazána"}));
     // The deleted part takes no part in the marks.
     QCOMPARE(f.marks("GBW[MHz]"), (QList<Mark>{W, B, N}));
@@ -343,6 +348,176 @@ void TestComparison::deletedAndChangedPartsWhenShown()
     f.app.click(ta, "btnNactiTA");
     f.compare(ta, "Nový");
     QCOMPARE(f.texts("GBW[MHz]"), (QStringList{"1", "3", "smazána", "4"}));
+}
+
+void TestComparison::followsWritesAndCommits()
+{
+    // Shown, the comparison reads its parts again after every write to
+    // their table: this program's own, and another desk's commit once the
+    // catalogue announces it.
+    const Category &bt = category("BT");
+    Fixture f;
+    f.part(bt, "A", {45});
+    f.part(bt, "B", {80});
+    f.part(bt, "C", {20});
+    f.part(category("UT"), "J310");
+    f.app.start();
+    for (const QString &name : QStringList{"A", "B", "C"})
+        f.compare(bt, name);
+    const QString label = "Uce max[V]";
+    QCOMPARE(f.texts(label), (QStringList{"45", "80", "20"}));
+    QCOMPARE(f.marks(label), (QList<Mark>{N, B, W}));
+
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        QStringList texts;
+        QList<Mark> marks;
+    };
+    const QList<Step> steps{
+        {"this program's change dialog", [&] {
+             f.app.select(bt, "A");
+             f.app.pressChange(bt);
+             ChangeDialog *dialog = f.app.changeDialog(bt);
+             type(dialog, edit(bt, 2), "90");
+             QCOMPARE(press(dialog, form(bt).changeDialog.saveButtonName).size(), 0);
+             dialog->hide();
+         },
+         {"90", "80", "20"}, {B, N, W}},
+        {"another desk's commit to the table: -10 takes no part", [&] {
+             f.app.db.exec(QString("UPDATE %1 SET Max_napeti_CE = -10 WHERE Nazev_soucastky = 'C'").arg(bt.table));
+             f.window()->tableChanged(bt.table);
+         },
+         {"90", "80", "-10"}, {B, W, N}},
+        {"another desk's delete, announced without its table", [&] {
+             f.app.db.exec(QString("DELETE FROM %1 WHERE Nazev_soucastky = 'B'").arg(bt.table));
+             f.window()->tableChanged();
+         },
+         {"90", "smazána", "-10"}, {N, N, N}},
+    };
+    for (const Step &step : steps) {
+        step.act();
+        QTRY_VERIFY2(f.texts(label) == step.texts, qPrintable(step.what + (": " + f.texts(label).join(' '))));
+        QVERIFY2(f.marks(label) == step.marks, step.what);
+    }
+
+    // A commit to another table reads nothing.
+    f.app.db.exec(QString("UPDATE %1 SET Max_napeti_CE = 1 WHERE Nazev_soucastky = 'A'").arg(bt.table));
+    f.window()->tableChanged(category("UT").table);
+    QVERIFY(!f.window()->isReading());
+    QCOMPARE(f.texts(label), (QStringList{"90", "smazána", "-10"}));
+}
+
+void TestComparison::failedAndCancelledReadsShowNoOldValues()
+{
+    const Category &bt = category("BT");
+    Fixture f;
+    f.part(bt, "A", {45}, "první");
+    f.part(bt, "B", {80});
+    f.app.start();
+    f.compare(bt, "A");
+    f.compare(bt, "B");
+    const QString label = "Uce max[V]";
+    QCOMPARE(f.texts(label), (QStringList{"45", "80"}));
+    auto *status = child<QLabel>(f.window(), "lblStavPorovnani");
+    QVERIFY(!status->isVisible());
+    BoxRecorder boxes;
+
+    // The table goes away under a read: marked cells and the reason, no box.
+    f.app.db.exec(QString("ALTER TABLE %1 RENAME TO stranou").arg(bt.table));
+    f.window()->tableChanged(bt.table);
+    QTRY_COMPARE(f.texts(label), (QStringList{"?", "?"}));
+    QCOMPARE(f.texts("Popis"), (QStringList{"?", "?"}));
+    QCOMPARE(f.marks(label), (QList<Mark>{N, N}));
+    QVERIFY(f.table()->item(f.row(label), 0)->toolTip().startsWith("Hodnotu se nepodařilo načíst: "));
+    QVERIFY(status->isVisible());
+    QVERIFY2(status->text().startsWith("Hodnoty součástek se nepodařilo načíst"), qPrintable(status->text()));
+    QCOMPARE(boxes.boxes().size(), 0);
+
+    // The next change reads again.
+    f.app.db.exec(QString("ALTER TABLE stranou RENAME TO %1").arg(bt.table));
+    f.window()->tableChanged(bt.table);
+    QTRY_COMPARE(f.texts(label), (QStringList{"45", "80"}));
+    QCOMPARE(f.marks(label), (QList<Mark>{W, B}));
+    QVERIFY(!status->isVisible());
+
+    // A read held up shows the busy cursor and keeps what is shown; past a
+    // moment a line can cancel it, and then no value stays that may be old.
+    {
+        WorkerHold hold(f.app.windows->form1->reads());
+        f.window()->tableChanged(bt.table);
+        QVERIFY(f.window()->isReading());
+        QCOMPARE(f.window()->cursor().shape(), Qt::BusyCursor);
+        QCOMPARE(f.texts(label), (QStringList{"45", "80"}));
+        QTRY_VERIFY(child<QWidget>(f.window(), "pnlNacitani")->isVisible());
+        QTest::mouseClick(child<QPushButton>(f.window(), "btnZrusitNacitani"), Qt::LeftButton);
+        QVERIFY(!f.window()->isReading());
+        QCOMPARE(f.window()->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(f.texts(label), (QStringList{"…", "…"}));
+        QCOMPARE(f.texts("Popis"), (QStringList{"…", "…"}));
+        QVERIFY2(status->text().startsWith("Načítání hodnot bylo zrušeno."), qPrintable(status->text()));
+    }
+    QTRY_VERIFY(f.app.windows->form1->reads().idle());
+    QCoreApplication::processEvents();
+    QCOMPARE(f.texts(label), (QStringList{"…", "…"}));
+
+    // Shown again, it reads again.
+    f.window()->close();
+    f.window()->show();
+    QTRY_COMPARE(f.texts(label), (QStringList{"45", "80"}));
+    QCOMPARE(f.texts("Popis"), (QStringList{"první", ""}));
+    QVERIFY(!status->isVisible());
+    QCOMPARE(boxes.boxes().size(), 0);
+}
+
+void TestComparison::desktopHabits_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << Qt::KeyboardModifiers();
+    QTest::newRow("Ctrl+W") << int(Qt::Key_W) << Qt::KeyboardModifiers(Qt::ControlModifier);
+}
+
+void TestComparison::desktopHabits()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    const Category &bt = category("BT");
+    Fixture f;
+    QStringList names;
+    for (int i = 1; i <= Comparison::MaxParts; ++i) {
+        names << QString("Díl %1").arg(i);
+        f.part(bt, names.last());
+    }
+    f.app.start();
+    for (const QString &name : std::as_const(names))
+        f.compare(bt, name);
+    QCOMPARE(f.columns(), names);
+
+    // Six "Odebrat" buttons, each with a key of its own: the number of its
+    // column. No two buttons of the window share one.
+    QStringList letters;
+    for (QAbstractButton *b : f.window()->findChildren<QAbstractButton *>()) {
+        if (b->text().isEmpty() || b->objectName().isEmpty())
+            continue;  // the table's corner button; "Odebrat" buttons on their way out
+        const QChar letter = mnemonic(b->text());
+        QVERIFY2(!letter.isNull(), qPrintable(b->objectName()));
+        QVERIFY2(!letters.contains(QString(letter)), qPrintable(b->objectName() + " " + b->text()));
+        letters << QString(letter);
+    }
+    QCOMPARE(letters.size(), Comparison::MaxParts + 1);
+    QCOMPARE(child<QPushButton>(f.window(), "btnOdebrat2")->text(), "Odebrat &2");
+
+    QVERIFY(QTest::qWaitForWindowActive(f.window()));
+    QTest::keyClick(f.table(), Qt::Key_2, Qt::AltModifier);
+    names.removeAt(1);
+    QTRY_COMPARE(f.columns(), names);
+
+    QVERIFY(QTest::qWaitForWindowActive(f.window()));
+    f.table()->setFocus();
+    QTest::keyClick(f.table(), Qt::Key(key), modifiers);
+    QVERIFY(!f.window()->isVisible());
+    QVERIFY(f.app.windows->form1->isVisible());
 }
 
 QTEST_MAIN(TestComparison)

@@ -12,9 +12,12 @@
 #include "parttablemodel.h"
 #include "schema.h"
 #include "tabcases.h"
+#include "tablesort.h"
 #include "tablewindow.h"
+#include "workerhold.h"
 
 #include <QCheckBox>
+#include <QCollator>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -27,6 +30,8 @@
 #include <QtTest>
 
 #include <cmath>
+#include <numeric>
+#include <random>
 
 using namespace partanex;
 using namespace partanex::test;
@@ -81,6 +86,7 @@ struct Fixture {
     }
     CategoryTab *tab() const { return app.tab(c); }
     TableWindow *table() const { return app.windows->tableWindows[c.index()]; }
+    CatalogueWorker &reads() const { return app.windows->form1->reads(); }
     PartTableModel &model() const { return table()->model(); }
     QTableView *view() const { return child<QTableView>(table(), "tblParametry" + c.code); }
     QLabel *count() const { return child<QLabel>(tab(), "lblPocet" + c.code); }
@@ -109,12 +115,15 @@ struct Fixture {
         return texts;
     }
     QStringList tableNames() const { return shown(0); }
+    // A click on a column's header, and the wait for the sort it starts
+    // off the GUI thread.
     void clickHeader(int column) const
     {
         view()->scrollTo(model().index(0, column));
         QHeaderView *h = view()->horizontalHeader();
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
                           QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
+        QTRY_VERIFY(!table()->isSorting());
     }
     void clickRow(int row) const
     {
@@ -183,6 +192,21 @@ private slots:
     void rangeTooltipFollowsTheListAndFailures();
     void countFollowsOtherWorkplaces();
     void tabsOutOfSightCountWhenShown();
+
+    void textsSortAsCzechReadersOrderThem_data();
+    void textsSortAsCzechReadersOrderThem();
+    void notGivenValuesSortLast_data();
+    void notGivenValuesSortLast();
+    void sortRunsOffTheGuiThread();
+    void valuesFollowWritesAndCommits();
+    void failedReadsAreMarked();
+    void saveFollowsTheRowsShown_data();
+    void saveFollowsTheRowsShown();
+    void cancelledSaveLeavesNoFile();
+    void exportStoppedMidwayLeavesNoFile_data();
+    void exportStoppedMidwayLeavesNoFile();
+    void desktopHabits_data();
+    void desktopHabits();
 };
 
 void TestTableWindow::tableFollowsEveryRefill()
@@ -326,15 +350,16 @@ void TestTableWindow::headerClicksCycleTheOrder()
         int indicator;  // -1: none
         Qt::SortOrder direction;
     };
-    // Numbers as numbers, equal values in the list's order, no value last
-    // either way; names with their digits read as numbers.
+    // Numbers as numbers, equal values in the list's order, no value (NULL
+    // or the not-given -10) last either way, in the list's order; names with
+    // their digits read as numbers.
     const QList<Click> clicks{
-        {number, {"P100", "P10", "P2", "P1", "P9"}, number, Qt::AscendingOrder},
-        {number, {"P1", "P10", "P2", "P100", "P9"}, number, Qt::DescendingOrder},
+        {number, {"P10", "P2", "P1", "P9", "P100"}, number, Qt::AscendingOrder},
+        {number, {"P1", "P10", "P2", "P9", "P100"}, number, Qt::DescendingOrder},
         {number, listOrder, -1, Qt::AscendingOrder},
         {0, {"P1", "P2", "P9", "P10", "P100"}, 0, Qt::AscendingOrder},
-        {number, {"P100", "P10", "P2", "P1", "P9"}, number, Qt::AscendingOrder},
-        {number, {"P1", "P10", "P2", "P100", "P9"}, number, Qt::DescendingOrder},
+        {number, {"P10", "P2", "P1", "P9", "P100"}, number, Qt::AscendingOrder},
+        {number, {"P1", "P10", "P2", "P9", "P100"}, number, Qt::DescendingOrder},
     };
     for (const Click &click : clicks) {
         f.clickHeader(click.column);
@@ -346,13 +371,13 @@ void TestTableWindow::headerClicksCycleTheOrder()
         }
         QCOMPARE(f.app.listed(f.c), listOrder);
     }
-    QCOMPARE(f.shown(number), (QStringList{"100", "5", "5", "-10", ""}));
+    QCOMPARE(f.shown(number), (QStringList{"100", "5", "5", "", "-10"}));
 
     // A refill while the table is shown sorts the new rows the same way.
     f.part("P3", {50});
     f.app.click(f.c, "btnNacti" + code);
     QCOMPARE(f.app.listed(f.c), listOrder + QStringList{"P3"});
-    QCOMPARE(f.tableNames(), (QStringList{"P1", "P3", "P10", "P2", "P100", "P9"}));
+    QTRY_COMPARE(f.tableNames(), (QStringList{"P1", "P3", "P10", "P2", "P9", "P100"}));
     QCOMPARE(header->sortIndicatorSection(), number);
 
     // A hidden table starts from the list's order again.
@@ -438,6 +463,8 @@ void TestTableWindow::saveWritesWhatIsShown()
                                                      : CatalogueTransfer::standardCsvFilter());
         BoxRecorder boxes;
         QTest::mouseClick(child<QPushButton>(f.table(), "btnUlozCsv" + code), Qt::LeftButton);
+        // The file is written off the GUI thread.
+        QTRY_VERIFY(!f.table()->isSaving());
         QCOMPARE(boxes.boxes().size(), 0);
     }
     QFile file(path);
@@ -654,6 +681,508 @@ void TestTableWindow::tabsOutOfSightCountWhenShown()
     QVERIFY2(label(failing)->toolTip().startsWith("Počet součástek v tabulce nelze zjistit.\n"),
              qPrintable(label(failing)->toolTip()));
     QCOMPARE(boxes.boxes().size(), 0);
+}
+
+void TestTableWindow::textsSortAsCzechReadersOrderThem_data()
+{
+    // A null QString is a row without a value.
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("Czech letters: č after c, ch after h")
+        << QStringList{"hrad", "chléb", "cukr", "čaj", "ihla", "Čáp", "CHATA", "Cukr"};
+    QTest::newRow("digits by their value") << QStringList{"BC5470", "BC107", "BC547", "2N3055", "BC547B", "bc547"};
+    QTest::newRow("equal texts keep the list's order") << QStringList{"NPN", "PNP", "NPN", "PNP", "NPN"};
+    QTest::newRow("canonically equal texts are equal")
+        << QStringList{QString::fromUtf8("c\xcc\x8c" "aj"), QString::fromUtf8("\xc4\x8d" "aj"), "caj",
+                       QString::fromUtf8("c\xcc\x8c" "aj")};
+    const QString common = "Univerzální bipolární tranzistor v pouzdře ";
+    QTest::newRow("long shared beginnings")
+        << QStringList{common + "TO-92. Pro spínané zdroje.", common + "TO-220.", common + "TO-92. Pro spínané zdroje.",
+                       common + "TO-92. Určený pro měřicí obvody.", common + "TO-92. Pro spínané zdroje, budiče.",
+                       common + "to-92. Pro spínané zdroje.", common + "TO-3.", common};
+    QTest::newRow("empty texts are values, missing ones come last")
+        << QStringList{"", QString(), "a", QString(), "", "Á"};
+    // Many texts from a few pieces: long runs that share their beginning,
+    // identical texts, digits and Czech letters mixed.
+    std::mt19937 random(20240521);
+    const QStringList pieces{"Výkonový ", "výkonový ", "Rychlý ", "čip ", "chip ", "TO-", "92", "220", "9", "ř", "r",
+                             "Ř", " ", "-", "š", "s", "ch", "h", "á", "a", "10", "010", "2"};
+    QStringList many;
+    for (int i = 0; i < 3000; ++i) {
+        QString text;
+        const int n = int(random() % 9);
+        for (int k = 0; k < n; ++k)
+            text += pieces[int(random() % pieces.size())];
+        many << (random() % 50 == 0 ? QString() : text);
+    }
+    QTest::newRow("three thousand made-up texts") << many;
+}
+
+void TestTableWindow::textsSortAsCzechReadersOrderThem()
+{
+    QFETCH(QStringList, texts);
+    // What to expect: QCollator as Qt sets it up for Czech with numeric
+    // mode, a stable sort, rows without a value last in the list's order.
+    QCollator collator(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+    collator.setNumericMode(true);
+    const auto expected = [&](const QStringList &list, Qt::SortOrder order) {
+        std::vector<int> rows(size_t(list.size()));
+        std::iota(rows.begin(), rows.end(), 0);
+        const auto given = std::stable_partition(rows.begin(), rows.end(), [&](int r) { return !list[r].isNull(); });
+        std::stable_sort(rows.begin(), given, [&](int a, int b) {
+            const int c = collator.compare(list[a], list[b]);
+            return order == Qt::AscendingOrder ? c < 0 : c > 0;
+        });
+        return rows;
+    };
+    std::vector<qsizetype> at(size_t(texts.size()));
+    std::iota(at.begin(), at.end(), 0);
+    // The list's own names are never missing.
+    QStringList given;
+    Names names;
+    for (const QString &t : std::as_const(texts)) {
+        if (!t.isNull()) {
+            given << t;
+            names.append(t);
+        }
+    }
+    for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        QCOMPARE(tablesort::byTexts(texts, at, order), expected(texts, order));
+        QCOMPARE(tablesort::byNames(names, order), expected(given, order));
+    }
+}
+
+void TestTableWindow::notGivenValuesSortLast_data()
+{
+    // One number column's stored values in list order, and the list rows as
+    // the table shows them sorted ascending and descending: NULL and the
+    // not-given -10 after every value, in the list's order, either way.
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<QList<int>>("ascending");
+    QTest::addColumn<QList<int>>("descending");
+    QTest::newRow("-10 and NULL last") << QList<double>{5, -10, Null, 1} << QList<int>{3, 0, 1, 2}
+                                       << QList<int>{0, 3, 1, 2};
+    QTest::newRow("only not given: the list's order") << QList<double>{-10, Null, -10} << QList<int>{0, 1, 2}
+                                                      << QList<int>{0, 1, 2};
+    QTest::newRow("values below -10 are values") << QList<double>{-10, -20, -9.5, 0} << QList<int>{1, 2, 3, 0}
+                                                 << QList<int>{3, 2, 1, 0};
+    QTest::newRow("equal values keep the list's order") << QList<double>{2, Null, 2, 1, 2}
+                                                        << QList<int>{3, 0, 2, 4, 1} << QList<int>{0, 2, 4, 3, 1};
+}
+
+void TestTableWindow::notGivenValuesSortLast()
+{
+    QFETCH(QList<double>, values);
+    QFETCH(QList<int>, ascending);
+    QFETCH(QList<int>, descending);
+    for (const QString code : {"BT", "OA"}) {
+        Fixture f(code);
+        QStringList names;
+        for (int i = 0; i < values.size(); ++i) {
+            names << QString("P%1").arg(i);
+            f.part(names.last(), {values[i]});
+        }
+        f.start();
+        QCOMPARE(f.app.listed(f.c), names);
+        f.openTable();
+        const auto expect = [&](const QList<int> &rows) {
+            QStringList result;
+            for (int r : rows)
+                result << names[r];
+            return result;
+        };
+        f.clickHeader(f.firstNumberColumn());
+        QCOMPARE(f.tableNames(), expect(ascending));
+        f.clickHeader(f.firstNumberColumn());
+        QCOMPARE(f.tableNames(), expect(descending));
+    }
+}
+
+void TestTableWindow::sortRunsOffTheGuiThread()
+{
+    Fixture f("BT");
+    f.part("B", {20});
+    f.part("A", {10});
+    f.part("C", {30});
+    f.part("D", {40}, {}, true);
+    f.start();
+    f.openTable();
+    const QStringList listOrder{"B", "A", "C"};
+    const int number = f.firstNumberColumn();
+    QHeaderView *header = f.view()->horizontalHeader();
+    auto *line = child<QWidget>(f.table(), "pnlRazeniBT");
+
+    // While the sort waits for the worker: a busy cursor, the table in its
+    // order, and past a moment a line that can cancel it. Cancelled, the
+    // table stays as it was, and the sort never comes.
+    {
+        WorkerHold hold(f.reads());
+        f.table()->headerClicked(number);
+        QVERIFY(f.table()->isSorting());
+        QCOMPARE(f.table()->cursor().shape(), Qt::BusyCursor);
+        QCOMPARE(f.tableNames(), listOrder);
+        QVERIFY(!line->isVisible());
+        QTRY_VERIFY(line->isVisible());
+        QCOMPARE(child<QLabel>(f.table(), "lblRazeniBT")->text(), "Řadím podle „Uce max[V]“…");
+        QTest::mouseClick(child<QPushButton>(f.table(), "btnZrusitRazeniBT"), Qt::LeftButton);
+        QVERIFY(!line->isVisible());
+        QVERIFY(!f.table()->isSorting());
+        QCOMPARE(f.table()->cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(!header->isSortIndicatorShown());
+    }
+    QTRY_VERIFY(f.reads().idle());
+    QCoreApplication::processEvents();
+    QCOMPARE(f.tableNames(), listOrder);
+
+    // Two clicks before the first sort came: only the second order is applied.
+    QSignalSpy layouts(&f.model(), &QAbstractItemModel::layoutChanged);
+    {
+        WorkerHold hold(f.reads());
+        f.table()->headerClicked(number);
+        f.table()->headerClicked(number);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    }
+    QTRY_VERIFY(!f.table()->isSorting());
+    QCOMPARE(f.tableNames(), (QStringList{"C", "B", "A"}));
+    QCOMPARE(layouts.size(), 1);
+
+    // A refill outdates a sort of the old rows: the new rows come sorted.
+    {
+        WorkerHold hold(f.reads());
+        f.table()->headerClicked(0);
+        f.filterRow(0, "15", "100");
+        QCOMPARE(f.app.listed(f.c), (QStringList{"B", "C"}));
+    }
+    QTRY_VERIFY(!f.table()->isSorting());
+    QCOMPARE(f.tableNames(), (QStringList{"B", "C"}));
+    QCOMPARE(f.shown(number), (QStringList{"20", "30"}));
+    QCOMPARE(header->sortIndicatorSection(), 0);
+
+    // A table closed while it sorts drops the sort.
+    {
+        WorkerHold hold(f.reads());
+        f.table()->headerClicked(number);
+        f.table()->close();
+        QVERIFY(!f.table()->isSorting());
+    }
+    QTRY_VERIFY(f.reads().idle());
+    QCOMPARE(f.model().sortColumn(), 0);
+}
+
+void TestTableWindow::valuesFollowWritesAndCommits()
+{
+    Fixture f("BT");
+    f.part("A", {10});
+    f.part("B", {20});
+    f.part("C", {30});
+    f.start();
+    f.openTable();
+    const int number = f.firstNumberColumn();
+    f.clickHeader(number);
+    QCOMPARE(f.tableNames(), (QStringList{"A", "B", "C"}));
+    const QString column = f.c.filterRows().first().name;
+    const auto update = [&](const QString &name, double value) {
+        return Statement{QString("UPDATE %1 SET %2 = ? WHERE Nazev_soucastky = ?").arg(f.c.table, column),
+                         {value, name}};
+    };
+
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        QStringList names;
+        QStringList values;
+    };
+    QObject context;
+    const QList<Step> steps{
+        {"this program's change dialog", [&] {
+             f.app.select(f.c, "A");
+             f.app.pressChange(f.c);
+             ChangeDialog *dialog = f.app.changeDialog(f.c);
+             type(dialog, edit(f.c, 2), "40");
+             QCOMPARE(press(dialog, form(f.c).changeDialog.saveButtonName).size(), 0);
+             dialog->hide();
+         },
+         {"B", "C", "A"}, {"20", "30", "40"}},
+        {"another desk's commit, once announced", [&] {
+             Catalogue desk(f.app.db.config());
+             desk.execute(f.c, update("B", 50));
+             f.table()->tableChanged();
+         },
+         {"C", "A", "B"}, {"30", "40", "50"}},
+        {"a write of the worker's own catalogue, as an import's", [&] {
+             f.reads().post<int>(
+                 "test:write", &context,
+                 [&](Catalogue &catalogue, const JobControl &) { return catalogue.execute(f.c, update("C", -10)); },
+                 [](CatalogueWorker::Outcome<int>) {});
+         },
+         {"A", "B", "C"}, {"40", "50", "-10"}},
+    };
+    for (const Step &step : steps) {
+        step.act();
+        // The values shown are read again at once, the order in the background.
+        QTRY_VERIFY2(f.tableNames() == step.names, step.what);
+        QVERIFY2(f.shown(number) == step.values, qPrintable(step.what + (": " + f.shown(number).join(' '))));
+        QCOMPARE(f.app.listed(f.c), (QStringList{"A", "B", "C"}));
+    }
+}
+
+void TestTableWindow::failedReadsAreMarked()
+{
+    Fixture f("BT");
+    f.part("A", {10});
+    f.part("B", {20});
+    f.start();
+    f.openTable();
+    const int number = f.firstNumberColumn();
+    f.clickHeader(number);
+    f.clickHeader(number);
+    QCOMPARE(f.shown(number), (QStringList{"20", "10"}));
+    auto *status = child<QLabel>(f.table(), "lblStavBT");
+    QVERIFY(!status->isVisible());
+    BoxRecorder boxes;
+
+    // Another desk moves the table away and the catalogue says a commit came:
+    // no value stays that the table may no longer hold, and the window says
+    // why. The order stays as it was.
+    f.app.db.exec(QString("ALTER TABLE %1 RENAME TO stranou").arg(f.c.table));
+    f.table()->tableChanged();
+    QCOMPARE(f.shown(number), (QStringList{"?", "?"}));
+    QCOMPARE(f.tableNames(), (QStringList{"B", "A"}));
+    const QModelIndex cell = f.model().index(0, number);
+    QVERIFY(cell.data(Qt::ToolTipRole).toString().startsWith("Hodnotu se nepodařilo načíst: "));
+    QVERIFY(cell.data(Qt::BackgroundRole).isValid());
+    QVERIFY(!f.model().index(0, number + 1).data(Qt::ToolTipRole).toString().isEmpty());
+    QTRY_VERIFY(!f.table()->isSorting());
+    QTRY_VERIFY(status->isVisible());
+    QVERIFY2(status->text().startsWith("Hodnoty označené „?“ se nepodařilo načíst: "), qPrintable(status->text()));
+    QVERIFY2(status->text().contains("Tabulku nelze seřadit podle „Uce max[V]“: "), qPrintable(status->text()));
+    QCOMPARE(f.model().sortColumn(), number);
+
+    // The table comes back unannounced: painting reads nothing again.
+    f.app.db.exec(QString("ALTER TABLE stranou RENAME TO %1").arg(f.c.table));
+    f.view()->viewport()->repaint();
+    QCoreApplication::processEvents();
+    QCOMPARE(f.shown(number), (QStringList{"?", "?"}));
+    // The next change reads again, and sorts again.
+    f.table()->tableChanged();
+    QCOMPARE(f.shown(number), (QStringList{"20", "10"}));
+    QTRY_VERIFY(!f.table()->isSorting());
+    QVERIFY(!status->isVisible());
+    QCOMPARE(boxes.boxes().size(), 0);
+
+    // A refill after a failure reads again as well.
+    f.app.db.exec(QString("ALTER TABLE %1 RENAME TO stranou").arg(f.c.table));
+    f.table()->tableChanged();
+    QCOMPARE(f.shown(number), (QStringList{"?", "?"}));
+    f.app.db.exec(QString("ALTER TABLE stranou RENAME TO %1").arg(f.c.table));
+    f.app.click(f.c, "btnNacti" + f.c.code);
+    QTRY_COMPARE(f.shown(number), (QStringList{"20", "10"}));
+}
+
+void TestTableWindow::saveFollowsTheRowsShown_data()
+{
+    // The rows shown, in the order shown, even when the catalogue changed
+    // since the list was filled: a part deleted meanwhile has no line, a part
+    // changed meanwhile its new values.
+    QTest::addColumn<bool>("sorted");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("list order") << false << false << QStringList{"B,20", "A,10", "C,30"};
+    QTest::newRow("list order, changed since") << false << true << QStringList{"B,25", "C,30"};
+    QTest::newRow("sorted") << true << false << QStringList{"A,10", "B,20", "C,30"};
+    QTest::newRow("sorted, changed since") << true << true << QStringList{"B,25", "C,30"};
+}
+
+void TestTableWindow::saveFollowsTheRowsShown()
+{
+    QFETCH(bool, sorted);
+    QFETCH(bool, changed);
+    QFETCH(QStringList, lines);
+    Fixture f("BT");
+    f.part("B", {20});
+    f.part("A", {10});
+    f.part("C", {30});
+    f.start();
+    f.openTable();
+    if (sorted)
+        f.clickHeader(f.firstNumberColumn());
+    if (changed) {
+        f.app.db.exec(QString("DELETE FROM %1 WHERE Nazev_soucastky = 'A'").arg(f.c.table));
+        f.app.db.exec(QString("UPDATE %1 SET %2 = 25 WHERE Nazev_soucastky = 'B'")
+                          .arg(f.c.table, f.c.filterRows().first().name));
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.csv");
+    f.table()->startSaving(path, csv::Dialect::standard());
+    QTRY_VERIFY(!f.table()->isSaving());
+    const IncomingTable read = csvtransfer::readCategory(f.c, path, csv::Dialect::standard());
+    QStringList written;
+    const int number = int(f.c.column(f.c.filterRows().first().name) - f.c.columns.constData());
+    for (const IncomingRow &row : read.rows)
+        written << row.values[f.c.nameIndex()].toString() + "," + QString::number(row.values[number].toDouble());
+    QCOMPARE(written, lines);
+}
+
+void TestTableWindow::cancelledSaveLeavesNoFile()
+{
+    Fixture f("BT");
+    f.part("A", {10});
+    f.start();
+    f.openTable();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tabulka.csv");
+    {
+        QFile before(path);
+        QVERIFY(before.open(QIODevice::WriteOnly));
+        before.write("dříve\n");
+    }
+    auto *save = child<QPushButton>(f.table(), "btnUlozCsvBT");
+    {
+        WorkerHold hold(f.table()->saves());
+        auto answer = answerFileDialog({path});
+        // The file dialog asks before it lets the file be replaced.
+        const auto replace = answerNextBox(QMessageBox::Yes);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QVERIFY(replace->shown);
+        QVERIFY(f.table()->isSaving());
+        QVERIFY(!save->isEnabled());
+        QTRY_VERIFY(child<QWidget>(f.table(), "pnlUkladaniBT")->isVisible());
+        QTest::mouseClick(child<QPushButton>(f.table(), "btnZrusitUkladaniBT"), Qt::LeftButton);
+        QVERIFY(!f.table()->isSaving());
+        QVERIFY(save->isEnabled());
+        QVERIFY(!child<QWidget>(f.table(), "pnlUkladaniBT")->isVisible());
+    }
+    QTRY_VERIFY(f.table()->saves().idle());
+    QFile after(path);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), QByteArray("dříve\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"tabulka.csv"});
+}
+
+void TestTableWindow::exportStoppedMidwayLeavesNoFile_data()
+{
+    QTest::addColumn<bool>("sorted");
+    QTest::newRow("list order, read as listed") << false;
+    QTest::newRow("sorted, read by name") << true;
+}
+
+void TestTableWindow::exportStoppedMidwayLeavesNoFile()
+{
+    // Stopped after the first rows are written (as "Přerušit ukládání" does
+    // through the progress), the file that was there stays, and nothing
+    // else is left in the folder.
+    QFETCH(bool, sorted);
+    TestCatalogue db;
+    const Category &bt = category("BT");
+    constexpr int parts = 2500;
+    Catalogue catalogue(db.config());
+    {
+        Catalogue::Transaction transaction(catalogue, bt);
+        catalogue.insertRows(bt, parts, [&](qsizetype i) {
+            QVariantList row;
+            for (const Column &col : bt.columns) {
+                if (col.kind == ColumnKind::Name)
+                    row << QString("P%1").arg(i, 5, 10, QLatin1Char('0'));
+                else
+                    row << (col.kind == ColumnKind::Number ? QVariant(double(i % 97)) : QVariant("NPN"));
+            }
+            return row;
+        });
+        transaction.commit();
+    }
+    const ListedRows rows = statements::defaultRows(bt, statements::initialSelection(bt));
+    NameList list;
+    catalogue.refreshNames(bt, statements::names(bt, rows), list);
+    QCOMPARE(list.count(), parts);
+    std::vector<int> order(parts);
+    std::iota(order.begin(), order.end(), 0);
+    if (sorted)
+        std::reverse(order.begin(), order.end());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.csv");
+    {
+        QFile before(path);
+        QVERIFY(before.open(QIODevice::WriteOnly));
+        before.write("dříve\n");
+    }
+    qsizetype reported = 0;
+    bool stopped = false;
+    try {
+        csvtransfer::exportListed(catalogue, bt, rows, *list.snapshot(), order, path, csv::Dialect::standard(),
+                                  [&](qsizetype written) {
+                                      reported = written;
+                                      throw JobCancelled();
+                                  });
+    } catch (const JobCancelled &) {
+        stopped = true;
+    }
+    QVERIFY(stopped);
+    QVERIFY(reported > 0 && reported < parts);
+    QFile after(path);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), QByteArray("dříve\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"t.csv"});
+
+    // Not stopped, the whole list goes out in the order asked for.
+    QCOMPARE(csvtransfer::exportListed(catalogue, bt, rows, *list.snapshot(), order, path, csv::Dialect::standard()),
+             parts);
+    const IncomingTable read = csvtransfer::readCategory(bt, path, csv::Dialect::standard());
+    QCOMPARE(read.rows.size(), parts);
+    QCOMPARE(read.rows.first().values[bt.nameIndex()].toString(), list.name(order.front()));
+    QCOMPARE(read.rows.last().values[bt.nameIndex()].toString(), list.name(order.back()));
+}
+
+void TestTableWindow::desktopHabits_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << Qt::KeyboardModifiers();
+    QTest::newRow("Ctrl+W") << int(Qt::Key_W) << Qt::KeyboardModifiers(Qt::ControlModifier);
+}
+
+void TestTableWindow::desktopHabits()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    Fixture f("OA");
+    f.part("A");
+    f.start();
+    f.openTable();
+
+    // Every button has an Alt+letter of its own, the cancel buttons of the
+    // progress lines included.
+    QStringList letters;
+    for (QAbstractButton *b : f.table()->findChildren<QAbstractButton *>()) {
+        if (b->text().isEmpty())
+            continue;  // the table's corner button
+        const QChar letter = mnemonic(b->text());
+        QVERIFY2(!letter.isNull(), qPrintable(b->objectName()));
+        QVERIFY2(!letters.contains(QString(letter)), qPrintable(b->objectName() + " " + b->text()));
+        letters << QString(letter);
+    }
+    QCOMPARE(child<QPushButton>(f.table(), "btnUlozCsvOA")->text(), "&Uložit CSV");
+    QVERIFY(QTest::qWaitForWindowActive(f.table()));
+    {
+        // Alt+U is "Uložit CSV": the file dialog asks where.
+        bool asked = false;
+        auto answer = onModal<QFileDialog>([&](QFileDialog *dialog) {
+            asked = true;
+            dialog->reject();
+            return true;
+        });
+        QTest::keyClick(f.view(), Qt::Key_U, Qt::AltModifier);
+        QTRY_VERIFY(asked);
+    }
+
+    // The key closes the window from wherever the focus is in it; the main
+    // window stays. (The closed file dialog hands the focus back to
+    // whichever window the platform picks.)
+    f.table()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.table()));
+    f.view()->setFocus();
+    QTest::keyClick(f.view(), Qt::Key(key), modifiers);
+    QVERIFY(!f.table()->isVisible());
+    QVERIFY(f.app.windows->form1->isVisible());
 }
 
 QTEST_MAIN(TestTableWindow)

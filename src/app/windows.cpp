@@ -83,7 +83,7 @@ std::unique_ptr<Windows> Windows::create(Catalogue &catalogue, const QString &do
     }
     for (const Category &c : categories())
         windows->changeDialogs.append(new ChangeDialog(c, catalogue));
-    windows->comparison = new ComparisonWindow(catalogue);
+    windows->comparison = new ComparisonWindow(catalogue, windows->form1->reads());
     // Closing the main window ends the message loop, also while dialogs are
     // open: the dialogs do not count as windows that keep the program
     // running, so closing or hiding one never ends it either.
@@ -101,7 +101,8 @@ std::unique_ptr<Windows> Windows::create(Catalogue &catalogue, const QString &do
         QObject::connect(tab, &CategoryTab::compareRequested, windows->comparison, &ComparisonWindow::addPart);
     }
     for (CategoryTab *tab : windows->form1->tabs()) {
-        auto *table = new TableWindow(tab->category(), catalogue, tab->names(), tab->listedRows());
+        auto *table =
+            new TableWindow(tab->category(), catalogue, windows->form1->reads(), tab->names(), tab->listedRows());
         table->setAttribute(Qt::WA_QuitOnClose, false);
         windows->tableWindows.append(table);
         QObject::connect(tab, &CategoryTab::tableRequested, table, &TableWindow::showAndRaise);

@@ -2,7 +2,6 @@
 
 #include "catalogue.h"
 #include "statements.h"
-#include "values.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,7 +76,7 @@ Comparison::Outcome Comparison::add(const Category &c, const QString &name)
         return Outcome::AlreadyThere;
     if (m_parts.size() >= MaxParts)
         return Outcome::Full;
-    m_parts.append({name, std::nullopt, false});
+    m_parts.append({name, std::nullopt, State::Unread});
     return Outcome::Added;
 }
 
@@ -93,21 +92,50 @@ void Comparison::remove(int part)
         m_parts.removeAt(part);
 }
 
-void Comparison::refresh(Catalogue &catalogue)
+Comparison::Rows Comparison::read(Catalogue &catalogue, const Category &c, const QStringList &names)
 {
-    if (!m_category)
+    Rows result;
+    result.names = names;
+    for (const QString &name : names)
+        result.rows.append(catalogue.firstRow(c, statements::part(c, name)));
+    return result;
+}
+
+void Comparison::apply(const Category &c, const Rows &rows)
+{
+    if (m_category != &c)
         return;
-    QList<std::optional<QVariantList>> read;
-    for (const Part &p : std::as_const(m_parts))
-        read.append(catalogue.firstRow(*m_category, statements::part(*m_category, p.name)));
-    for (qsizetype i = 0; i < m_parts.size(); ++i)
-        m_parts[i] = {m_parts[i].name, read[i], true};
+    for (Part &p : m_parts) {
+        const qsizetype at = rows.names.indexOf(p.name);
+        if (at < 0)
+            continue;
+        p.stored = rows.rows.value(at);
+        p.state = State::Read;
+    }
+}
+
+void Comparison::readFailed()
+{
+    for (Part &p : m_parts) {
+        p.stored.reset();
+        p.state = State::Failed;
+    }
+}
+
+void Comparison::forget()
+{
+    for (Part &p : m_parts) {
+        if (p.state == State::Read) {
+            p.stored.reset();
+            p.state = State::Unread;
+        }
+    }
 }
 
 bool Comparison::isDeleted(int part) const
 {
     const Part &p = m_parts.at(part);
-    return p.read && !p.stored.has_value();
+    return p.state == State::Read && !p.stored.has_value();
 }
 
 QVariant Comparison::value(int part, int row) const
@@ -134,10 +162,13 @@ QList<Mark> Comparison::marks(int row) const
 {
     if (!m_category)
         return {};
+    const Column &column = m_category->filterRows().at(row);
     QList<std::optional<double>> values;
-    for (int p = 0; p < size(); ++p)
-        values.append(givenNumber(value(p, row)));
-    return markValues(values, m_category->filterRows().at(row).better);
+    for (int p = 0; p < size(); ++p) {
+        const QVariant stored = value(p, row);
+        values.append(column.isGiven(stored) ? std::optional<double>(stored.toDouble()) : std::nullopt);
+    }
+    return markValues(values, column.better);
 }
 
 } // namespace partanex

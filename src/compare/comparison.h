@@ -28,13 +28,26 @@ bool nearlyEqual(double a, double b);
 QList<Mark> markValues(const QList<std::optional<double>> &values, Better better);
 
 // Up to six parts of one category side by side, with what the catalogue held
-// for them at the last refresh. Lives as long as the program runs; nothing of
+// for them at the last read. Lives as long as the program runs; nothing of
 // it is kept between runs.
+//
+// The values are read apart from the parts' list (read() may run off the
+// GUI thread on a catalogue of its own) and handed in by apply(); until
+// then a part is unread, and after a failed read it is failed: neither
+// shows a value that may be old.
 class Comparison final
 {
 public:
     static constexpr int MaxParts = 6;
     enum class Outcome { Added, AlreadyThere, Full, OtherCategory };
+    enum class State { Unread, Read, Failed };
+
+    // What the catalogue held for some parts of a category: per name its
+    // row in descriptor order, or nothing when it is no longer stored.
+    struct Rows {
+        QStringList names;
+        QList<std::optional<QVariantList>> rows;
+    };
 
     // The category of the parts, or nullptr before the first part.
     const Category *category() const { return m_category; }
@@ -42,32 +55,41 @@ public:
     int size() const { return int(m_parts.size()); }
     QStringList names() const;
 
-    // Adds the part at the end. Refuses a part that is there already, a
-    // seventh part, and a part of another category while parts of the
-    // current one are there (the caller asks the user, then restarts).
+    // Adds the part at the end, unread. Refuses a part that is there
+    // already, a seventh part, and a part of another category while parts of
+    // the current one are there (the caller asks the user, then restarts).
     Outcome add(const Category &c, const QString &name);
     // Drops every part; the next parts are of `c`.
     void restart(const Category &c);
     void remove(int part);
 
-    // Reads every part's current values; a part no longer in its table is
-    // deleted(). Throws on a failing statement and then keeps what it had.
-    void refresh(Catalogue &catalogue);
+    // Reads the rows of the parts named. Throws on a failing statement.
+    static Rows read(Catalogue &catalogue, const Category &c, const QStringList &names);
+    // Takes what a read found for the parts of `c` it names; a part no
+    // longer in its table is deleted(). Parts added since stay unread.
+    void apply(const Category &c, const Rows &rows);
+    // The last read failed: no part shows a value until the next one.
+    void readFailed();
+    // A read was given up: the parts show no value that may be old.
+    void forget();
 
+    State state(int part) const { return m_parts.at(part).state; }
     bool isDeleted(int part) const;
     // The stored value of a part's filter row `row` (number columns in
-    // order), as the last refresh read it; invalid for a deleted part.
+    // order), as the last read found it; invalid for a deleted part or one
+    // not read.
     QVariant value(int part, int row) const;
     QString description(int part) const;
-    // The marks of filter row `row`, one per part; deleted parts, NULL and
-    // the not-given -10 take no part.
+    // The marks of filter row `row`, one per part; parts deleted or not
+    // read, NULL and values the column does not count as given
+    // (Column::isGiven) take no part.
     QList<Mark> marks(int row) const;
 
 private:
     struct Part {
         QString name;
-        std::optional<QVariantList> stored;  // descriptor order; nothing once deleted
-        bool read = false;                   // false until a refresh has read it
+        std::optional<QVariantList> stored;  // descriptor order; nothing once deleted or not read
+        State state = State::Unread;
     };
 
     const Category *m_category = nullptr;

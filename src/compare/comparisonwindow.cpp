@@ -1,7 +1,12 @@
 #include "comparisonwindow.h"
 
+#include "catalogue.h"
+#include "cataloguechanges.h"
+#include "catalogueworker.h"
 #include "errorguard.h"
 #include "numberreader.h"
+#include "progressline.h"
+#include "windowhabits.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -18,6 +23,9 @@ namespace {
 const QColor BestColour(0x1b, 0x7a, 0x1b);
 const QColor WorstColour(0xc6, 0x28, 0x28);
 const QColor DeletedColour(0x80, 0x80, 0x80);
+const QColor FailedBackground(0xff, 0xe0, 0xe0);
+
+const QString Channel = QStringLiteral("compare");
 
 // The first row holds each column's "Odebrat"; the parameters follow, the
 // description last.
@@ -68,10 +76,26 @@ QTableWidgetItem *deletedCell()
     return item;
 }
 
+// A cell of a part whose values are not known now: being read, or the read
+// failed. Never an old value.
+QTableWidgetItem *unknownCell(Comparison::State state, const QString &error)
+{
+    if (state == Comparison::State::Failed) {
+        QTableWidgetItem *item = cell(ComparisonWindow::FailedText);
+        item->setBackground(FailedBackground);
+        item->setToolTip(QStringLiteral("Hodnotu se nepodařilo načíst: %1").arg(error));
+        return item;
+    }
+    QTableWidgetItem *item = cell(ComparisonWindow::UnreadText);
+    item->setForeground(DeletedColour);
+    item->setToolTip(QStringLiteral("Hodnota se načítá."));
+    return item;
+}
+
 } // namespace
 
-ComparisonWindow::ComparisonWindow(Catalogue &catalogue, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_catalogue(catalogue)
+ComparisonWindow::ComparisonWindow(Catalogue &catalogue, CatalogueWorker &reads, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_catalogue(catalogue), m_reads(reads)
 {
     setObjectName(QStringLiteral("frmPorovnani"));
     setWindowTitle(QStringLiteral("Porovnání součástek"));
@@ -94,13 +118,46 @@ ComparisonWindow::ComparisonWindow(Catalogue &catalogue, QWidget *parent)
         "Hodnota -10 znamená, že údaj není zadán."));
     legend->setObjectName(QStringLiteral("lblLegenda"));
     legend->setWordWrap(true);
+    m_status = new QLabel;
+    m_status->setObjectName(QStringLiteral("lblStavPorovnani"));
+    m_status->setWordWrap(true);
+    m_status->setStyleSheet(QStringLiteral("QLabel { color: #b71c1c; }"));
+    m_status->hide();
+    m_reading = new ProgressLine(QStringLiteral("Nacitani"), QStringLiteral("&Zrušit načítání"));
+    connect(m_reading, &ProgressLine::cancelRequested, this, &ComparisonWindow::cancelReading);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_heading);
     layout->addWidget(m_table, 1);
+    layout->addWidget(m_status);
+    layout->addWidget(m_reading);
     layout->addWidget(legend);
     resize(820, 520);
+    closeWithEscapeAndCtrlW(this);
+    // This program's writes, on the GUI thread's catalogue or on the
+    // worker's; another desk's commits come through tableChanged().
+    connect(&m_catalogue.changes(), &CatalogueChanges::written, this, &ComparisonWindow::tableChanged);
+    connect(&m_reads, &CatalogueWorker::written, this, &ComparisonWindow::tableChanged);
     rebuild();
+}
+
+ComparisonWindow::~ComparisonWindow()
+{
+    m_reads.cancel(Channel);
+}
+
+bool ComparisonWindow::isReading() const
+{
+    return m_reads.busy(Channel);
+}
+
+void ComparisonWindow::tableChanged(const QString &table)
+{
+    const Category *c = m_comparison.category();
+    // A hidden window reads when it is shown again.
+    if (!isVisible() || !c || (!table.isEmpty() && table != c->table))
+        return;
+    refresh();
 }
 
 void ComparisonWindow::showAndRaise()
@@ -161,10 +218,50 @@ void ComparisonWindow::removePart(int column)
 
 void ComparisonWindow::refresh()
 {
-    guarded(this, [this] {
-        m_comparison.refresh(m_catalogue);
-        rebuild();
-    });
+    rebuild();
+    const Category *c = m_comparison.category();
+    if (!c || m_comparison.isEmpty()) {
+        m_reads.cancel(Channel);
+        m_reading->finish();
+        return;
+    }
+    m_reading->start(QStringLiteral("Načítám hodnoty součástek…"));
+    m_reads.post<Comparison::Rows>(
+        Channel, this,
+        [c, names = m_comparison.names()](Catalogue &catalogue, const JobControl &) {
+            return Comparison::read(catalogue, *c, names);
+        },
+        [this, c](CatalogueWorker::Outcome<Comparison::Rows> outcome) {
+            m_reading->finish();
+            if (outcome.value) {
+                m_comparison.apply(*c, *outcome.value);
+                showStatus({});
+            } else {
+                m_comparison.readFailed();
+                m_readError = outcome.error;
+                showStatus(QStringLiteral("Hodnoty součástek se nepodařilo načíst (v tabulce „%1“): %2 Načtou se znovu, "
+                                          "až se okno znovu zobrazí nebo se tabulka změní.")
+                               .arg(FailedText, outcome.error));
+            }
+            rebuild();
+        });
+}
+
+void ComparisonWindow::cancelReading()
+{
+    m_reads.cancel(Channel);
+    m_reading->finish();
+    // What was shown may no longer be what the table holds.
+    m_comparison.forget();
+    showStatus(QStringLiteral("Načítání hodnot bylo zrušeno. Načtou se znovu, až se okno znovu zobrazí nebo se "
+                              "tabulka změní."));
+    rebuild();
+}
+
+void ComparisonWindow::showStatus(const QString &text)
+{
+    m_status->setText(text);
+    m_status->setVisible(!text.isEmpty());
 }
 
 void ComparisonWindow::rebuild()
@@ -201,7 +298,9 @@ void ComparisonWindow::rebuild()
     m_table->setVerticalHeaderLabels(rowLabels);
 
     for (int p = 0; p < parts; ++p) {
-        auto *remove = new QPushButton(QStringLiteral("Odebrat"));
+        // Each with its own mnemonic, the column's number: Alt+1 removes
+        // the first part, and no two buttons share a key.
+        auto *remove = new QPushButton(QStringLiteral("Odebrat &%1").arg(p + 1));
         remove->setObjectName(QStringLiteral("btnOdebrat%1").arg(p + 1));
         remove->setToolTip(QStringLiteral("Odebrat „%1“ z porovnání").arg(m_comparison.names().at(p)));
         remove->setAutoDefault(false);
@@ -215,6 +314,10 @@ void ComparisonWindow::rebuild()
                 m_table->setItem(FirstParameterRow + r, p, deletedCell());
                 continue;
             }
+            if (m_comparison.state(p) != Comparison::State::Read) {
+                m_table->setItem(FirstParameterRow + r, p, unknownCell(m_comparison.state(p), m_readError));
+                continue;
+            }
             const QVariant stored = m_comparison.value(p, r);
             QTableWidgetItem *item = cell(valueText(stored));
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -223,7 +326,9 @@ void ComparisonWindow::rebuild()
         }
     }
     for (int p = 0; p < parts; ++p) {
-        QTableWidgetItem *item = m_comparison.isDeleted(p) ? deletedCell() : cell(m_comparison.description(p));
+        QTableWidgetItem *item = m_comparison.isDeleted(p)                          ? deletedCell()
+                                 : m_comparison.state(p) != Comparison::State::Read ? unknownCell(m_comparison.state(p), m_readError)
+                                                                                    : cell(m_comparison.description(p));
         item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
         m_table->setItem(descriptionRow, p, item);
     }

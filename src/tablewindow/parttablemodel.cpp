@@ -6,12 +6,10 @@
 #include "numberreader.h"
 #include "values.h"
 
-#include <QCollator>
-#include <QCollatorSortKey>
+#include <QBrush>
+#include <QColor>
 
 #include <algorithm>
-#include <cmath>
-#include <numeric>
 
 namespace partanex {
 
@@ -40,11 +38,9 @@ bool isMissing(const QVariant &value)
     return !value.isValid() || value.isNull();
 }
 
-// Flags sort as numbers too: ticked above unticked when descending.
-bool sortsAsNumber(const Column &column)
-{
-    return column.kind == ColumnKind::Number || column.kind == ColumnKind::Flag;
-}
+// The background of a cell whose value could not be read: it must not pass
+// for an empty value.
+const QColor UnreadBackground(0xff, 0xe0, 0xe0);
 
 } // namespace
 
@@ -60,12 +56,25 @@ PartTableModel::PartTableModel(const Category &category, Catalogue &catalogue, c
     connect(&m_names, &QAbstractItemModel::modelReset, this, [this] {
         m_cache.clear();
         m_readFailed = false;
+        m_readError.clear();
         m_order.clear();
         m_inverse.clear();
         m_sortColumn = -1;
         m_sortOrder = Qt::AscendingOrder;
         endResetModel();
+        emit valuesDropped();
     });
+}
+
+void PartTableModel::reread()
+{
+    m_cache.clear();
+    m_readFailed = false;
+    m_readError.clear();
+    emit valuesDropped();
+    // The views ask again for what they show, which reads it again.
+    if (rowCount() > 0 && columnCount() > 1)
+        emit dataChanged(index(0, 1), index(rowCount() - 1, columnCount() - 1));
 }
 
 int PartTableModel::rowCount(const QModelIndex &parent) const
@@ -117,9 +126,10 @@ const QVariantList *PartTableModel::values(int tableRow) const
         read = m_catalogue.rowsNamed(m_category, distinct);
     } catch (const Error &e) {
         m_readFailed = true;
+        m_readError = e.message();
         auto *self = const_cast<PartTableModel *>(this);
         QMetaObject::invokeMethod(
-            self, [self, message = e.message()] { emit self->readFailed(message); }, Qt::QueuedConnection);
+            self, [self, message = e.message()] { emit self->readFailedNow(message); }, Qt::QueuedConnection);
         return nullptr;
     }
     QHash<QString, qsizetype> byName;
@@ -168,10 +178,13 @@ QString PartTableModel::cellToolTip(const Column &column, const QVariant &value)
     if (isMissing(value))
         return {};
     switch (column.kind) {
-    case ColumnKind::Number:
-        if (value.toDouble() == NotGivenValue)
+    case ColumnKind::Number: {
+        bool number = false;
+        const double stored = value.toDouble(&number);
+        if (number && !column.isGiven(stored))
             return QStringLiteral("-10: takto katalog ukládá parametr, který při zadávání zůstal prázdný (nezadáno).");
         return {};
+    }
     case ColumnKind::Description:
         return value.toString();
     case ColumnKind::Flag:
@@ -195,13 +208,22 @@ QVariant PartTableModel::data(const QModelIndex &index, int role) const
             return int(Qt::AlignCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     }
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::BackgroundRole)
+        return {};
+    if (role == Qt::BackgroundRole && (col.kind == ColumnKind::Name || !m_readFailed))
         return {};
     // The name is the list's own: no read for it.
     if (col.kind == ColumnKind::Name)
         return role == Qt::DisplayRole ? QVariant(m_names.name(listRow(index.row()))) : QVariant();
     const QVariantList *row = values(index.row());
-    if (!row || row->isEmpty())
+    if (!row) {
+        if (role == Qt::DisplayRole)
+            return UnreadText;
+        if (role == Qt::ToolTipRole)
+            return QStringLiteral("Hodnotu se nepodařilo načíst: %1").arg(m_readError);
+        return QBrush(UnreadBackground);
+    }
+    if (row->isEmpty() || role == Qt::BackgroundRole)
         return {};
     const QVariant &value = row->at(m_descriptorIndex[index.column()]);
     const QString text = role == Qt::DisplayRole ? cellText(col, value) : cellToolTip(col, value);
@@ -221,73 +243,21 @@ QVariant PartTableModel::headerData(int section, Qt::Orientation orientation, in
     return {};
 }
 
-void PartTableModel::sortBy(int column, Qt::SortOrder order)
+void PartTableModel::applyOrder(int column, Qt::SortOrder sortOrder, std::vector<int> order)
 {
-    const Column &col = m_columns.at(column);
-    const int n = rowCount();
-    std::vector<int> sorted(static_cast<size_t>(n));
-    std::iota(sorted.begin(), sorted.end(), 0);
-    const bool descending = order == Qt::DescendingOrder;
-
-    if (sortsAsNumber(col)) {
-        std::vector<double> keys(static_cast<size_t>(n), std::nan(""));
-        if (n > 0 && m_rows) {
-            ListedColumn read;
-            m_catalogue.readColumn(m_category, *m_rows, col, read);
-            const std::vector<qsizetype> at = positionsInList(m_names, read.names);
-            const bool flag = col.kind == ColumnKind::Flag;
-            for (int i = 0; i < n; ++i) {
-                const qsizetype p = at[size_t(i)];
-                if (p < 0)
-                    continue;
-                if (flag)
-                    keys[size_t(i)] = isFlagSet(read.texts[p]) ? 1 : 0;
-                else
-                    keys[size_t(i)] = read.numbers[size_t(p)];
-            }
-        }
-        std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
-            const double x = keys[size_t(a)], y = keys[size_t(b)];
-            if (std::isnan(x) || std::isnan(y))
-                return !std::isnan(x) && std::isnan(y);
-            return descending ? x > y : x < y;
-        });
-    } else {
-        QStringList texts;
-        if (col.kind == ColumnKind::Name) {
-            texts = m_names.stringList();
-        } else if (n > 0 && m_rows) {
-            ListedColumn read;
-            m_catalogue.readColumn(m_category, *m_rows, col, read);
-            const std::vector<qsizetype> at = positionsInList(m_names, read.names);
-            texts.resize(n);
-            for (int i = 0; i < n; ++i) {
-                if (at[size_t(i)] >= 0)
-                    texts[i] = read.texts[at[size_t(i)]];
-            }
-        }
-        // As a Czech reader orders words, whatever the system's locale, and
-        // digits within names by their value: BC107 before BC547 before
-        // BC5470. Sort keys make each of the many comparisons a plain byte
-        // comparison.
-        QCollator collator(QLocale(QLocale::Czech, QLocale::CzechRepublic));
-        collator.setNumericMode(true);
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(size_t(n));
-        for (int i = 0; i < n; ++i)
-            keys.push_back(collator.sortKey(i < texts.size() ? texts[i] : QString()));
-        std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
-            const bool nullA = a >= texts.size() || texts[a].isNull();
-            const bool nullB = b >= texts.size() || texts[b].isNull();
-            if (nullA || nullB)
-                return !nullA && nullB;
-            const int c = keys[size_t(a)].compare(keys[size_t(b)]);
-            return descending ? c > 0 : c < 0;
-        });
-    }
+    if (order.size() != size_t(rowCount()))
+        return;  // not this list's rows
     m_sortColumn = column;
-    m_sortOrder = order;
-    reorder(std::move(sorted));
+    m_sortOrder = sortOrder;
+    reorder(std::move(order));
+}
+
+std::vector<int> PartTableModel::shownOrder() const
+{
+    std::vector<int> order(static_cast<size_t>(rowCount()));
+    for (int r = 0; r < rowCount(); ++r)
+        order[size_t(r)] = listRow(r);
+    return order;
 }
 
 void PartTableModel::sortByList()

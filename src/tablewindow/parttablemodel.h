@@ -24,12 +24,20 @@ class NameList;
 //
 // Nothing is read when the list is refilled. The rows a view asks for are
 // read by name, a block at a time through the name's index, and kept until
-// the next refill, so a table of half a million names costs what one screen
-// of it costs. Sorting reads the one column for every listed row.
+// the next refill or change of the table (reread()), so a table of half a
+// million names costs what one screen of it costs. A sorted order is worked
+// out elsewhere, off the GUI thread (tablesort.h), and handed in whole.
+//
+// A read that fails marks the cells it should have filled ("?", with the
+// reason in their tooltip) and is tried again only after the next reread()
+// or refill: painting never runs a failing read again.
 class PartTableModel final : public QAbstractTableModel
 {
     Q_OBJECT
 public:
+    // The text of a cell whose value could not be read.
+    static inline const QString UnreadText = QStringLiteral("?");
+
     PartTableModel(const Category &category, Catalogue &catalogue, const NameList &names, QObject *parent = nullptr);
 
     const Category &category() const { return m_category; }
@@ -42,15 +50,24 @@ public:
     // The category's column that table column `column` shows.
     const Column &column(int column) const { return m_columns.at(column); }
 
-    // Sorts the rows by a column, numbers as numbers; rows without a value
-    // come last either way and equal values keep the list's order. Throws
-    // StoreError, and the order stays as it was.
-    void sortBy(int column, Qt::SortOrder order);
+    // Shows the rows in `order` (table row -> list row, every list row once),
+    // as sorted by `column`; the selection stays on its rows.
+    void applyOrder(int column, Qt::SortOrder sortOrder, std::vector<int> order);
     // Back to the list's order.
     void sortByList();
     // The sorting column, -1 in the list's order.
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    // The list rows in the order shown: table row -> list row.
+    std::vector<int> shownOrder() const;
+
+    // The table's rows may hold other values now (a write of this program,
+    // another desk's commit): every value is read again when next shown, and
+    // a failed read is tried again.
+    void reread();
+    // Whether a read failed since the last refill or reread(), and why.
+    bool readFailed() const { return m_readFailed; }
+    const QString &readError() const { return m_readError; }
 
     // The list row a table row shows, and back.
     int listRow(int tableRow) const;
@@ -66,10 +83,11 @@ public:
     static QString cellToolTip(const Column &column, const QVariant &value);
 
 signals:
-    // Reading the values a view asked for failed; their cells stay empty
-    // until the next refill. Sent through the event loop, never from inside
-    // a view's painting.
-    void readFailed(const QString &message);
+    // Reading the values a view asked for failed. Sent through the event
+    // loop, never from inside a view's painting.
+    void readFailedNow(const QString &message);
+    // A refill or reread() dropped every value read: a failure is history.
+    void valuesDropped();
 
 private:
     // The stored values of the row, in descriptor order; empty for a name no
@@ -91,6 +109,7 @@ private:
 
     mutable QHash<int, QVariantList> m_cache;  // by list row
     mutable bool m_readFailed = false;
+    mutable QString m_readError;
 };
 
 } // namespace partanex

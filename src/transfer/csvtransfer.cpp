@@ -7,8 +7,13 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QAnyStringView>
+#include <QHash>
 #include <QSaveFile>
 #include <QStringDecoder>
+
+#include <algorithm>
+#include <optional>
 
 namespace partanex::csvtransfer {
 
@@ -85,34 +90,6 @@ QString rowLine(const Category &c, const QVariantList &row, const csv::Dialect &
         }
     }
     return fields.join(dialect.separator);
-}
-
-// Encodes the whole text as the dialect says and writes it; the file appears
-// only once it is complete.
-void writeText(const Category &c, const QString &text, const QString &path, const csv::Dialect &dialect)
-{
-    QByteArray bytes;
-    if (dialect.codePage != 0) {
-        qsizetype bad = 0;
-        const auto encoded = codepages::encode(text, dialect.codePage, &bad);
-        if (!encoded) {
-            const int line = int(QStringView(text).left(bad).count(QLatin1Char('\n'))) + 1;
-            throw TransferError(QStringLiteral("Tabulku %1 nelze zapsat v kódové stránce %2: znak „%3“ (řádek %4 "
-                                               "souboru „%5“) v ní není. Exportujte bez volby --czech (UTF-8).")
-                                    .arg(c.table)
-                                    .arg(dialect.codePage)
-                                    .arg(text[bad])
-                                    .arg(line)
-                                    .arg(shownPath(path)));
-        }
-        bytes = *encoded;
-    } else {
-        bytes = text.toUtf8();
-    }
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw TransferError(QStringLiteral("Soubor „%1“ nelze zapsat: %2").arg(shownPath(path), file.errorString()));
 }
 
 const QString LineEnd = QStringLiteral("\r\n");
@@ -196,32 +173,116 @@ int exportCategory(Catalogue &catalogue, const Category &c, const QString &path,
     return rows;
 }
 
+namespace {
+
+// The engine gave the listed rows back in another order than the list's.
+class NotInListOrder final : public Error
+{
+public:
+    NotInListOrder() : Error(QStringLiteral("Řádky nepřišly v pořadí seznamu.")) {}
+};
+
+bool isListOrder(const std::vector<int> &order, const Names &list)
+{
+    if (qsizetype(order.size()) != list.count())
+        return false;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i] != int(i))
+            return false;
+    }
+    return true;
+}
+
+// The rows in the list's order as one read returns them, which is the usual
+// case: the list's own condition read again. Nothing when the engine returns
+// them otherwise (a row changed or deleted meanwhile); the file is then not
+// written.
+std::optional<int> writeAsRead(Catalogue &catalogue, const Category &c, const ListedRows &rows, const Names &list,
+                               const QString &path, const csv::Dialect &dialect,
+                               const std::function<void(int)> &tell)
+{
+    LineWriter out(c, path, dialect);
+    out.line(headerLine(c, dialect));
+    int written = 0;
+    const int nameIndex = c.nameIndex();
+    try {
+        if (!list.isEmpty()) {
+            catalogue.forEachListedRow(c, rows, [&](const QVariantList &row) {
+                if (written >= list.count() || !QAnyStringView::equal(list.utf8(written), row.value(nameIndex).toString()))
+                    throw NotInListOrder();
+                out.line(rowLine(c, row, dialect));
+                if (++written % 1000 == 0)
+                    tell(written);
+            });
+        }
+    } catch (const NotInListOrder &) {
+        return std::nullopt;
+    }
+    if (written != list.count())
+        return std::nullopt;
+    tell(written);
+    out.finish();
+    return written;
+}
+
+// The rows in any order: a block of names at a time, read by name through
+// the name's index, each block's lines written in the order asked for.
+int writeByName(Catalogue &catalogue, const Category &c, const Names &list, const std::vector<int> &order,
+                const QString &path, const csv::Dialect &dialect, const std::function<void(int)> &tell)
+{
+    constexpr size_t BlockNames = 1000;
+    LineWriter out(c, path, dialect);
+    out.line(headerLine(c, dialect));
+    int written = 0;
+    const int nameIndex = c.nameIndex();
+    for (size_t first = 0; first < order.size(); first += BlockNames) {
+        const size_t last = std::min(order.size(), first + BlockNames);
+        QStringList names;
+        for (size_t k = first; k < last; ++k)
+            names.append(list.at(order[k]));
+        QStringList distinct = names;
+        distinct.removeDuplicates();
+        const QList<QVariantList> read = catalogue.rowsNamed(c, distinct);
+        // A name that another tool stored twice shows its first row, as the
+        // table shows it.
+        QHash<QString, qsizetype> byName;
+        for (qsizetype i = read.size() - 1; i >= 0; --i)
+            byName.insert(read[i].value(nameIndex).toString(), i);
+        for (const QString &name : std::as_const(names)) {
+            const qsizetype i = byName.value(name, -1);
+            if (i < 0)
+                continue;
+            out.line(rowLine(c, read[i], dialect));
+            ++written;
+        }
+        tell(written);
+    }
+    tell(written);
+    out.finish();
+    return written;
+}
+
+} // namespace
+
+int exportListed(Catalogue &catalogue, const Category &c, const ListedRows &rows, const Names &list,
+                 const std::vector<int> &order, const QString &path, const csv::Dialect &dialect,
+                 const RowProgress &progress)
+{
+    const auto tell = [&](int written) {
+        if (progress)
+            progress(written);
+    };
+    if (isListOrder(order, list)) {
+        if (const std::optional<int> written = writeAsRead(catalogue, c, rows, list, path, dialect, tell))
+            return *written;
+    }
+    return writeByName(catalogue, c, list, order, path, dialect, tell);
+}
+
 int exportListed(Catalogue &catalogue, const Category &c, const ListedRows &rows, const NameList &list,
                  const std::vector<int> &order, const QString &path, const csv::Dialect &dialect)
 {
-    // Each row becomes its line as it is read, in the engine's order; the
-    // lines then go out in the order asked for.
-    Names read;
-    QStringList lines;
-    const int nameIndex = c.nameIndex();
-    if (!order.empty()) {
-        catalogue.forEachListedRow(c, rows, [&](const QVariantList &row) {
-            read.append(row.value(nameIndex).toString());
-            lines.append(rowLine(c, row, dialect));
-        });
-    }
-    const std::vector<qsizetype> at = positionsInList(list, read);
-    QString text = headerLine(c, dialect) + LineEnd;
-    int written = 0;
-    for (const int listRow : order) {
-        const qsizetype line = at.at(size_t(listRow));
-        if (line < 0)
-            continue;
-        text += lines[line] + LineEnd;
-        ++written;
-    }
-    writeText(c, text, path, dialect);
-    return written;
+    return exportListed(catalogue, c, rows, *list.snapshot(), order, path, dialect);
 }
 
 namespace {

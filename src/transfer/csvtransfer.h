@@ -28,8 +28,14 @@ int exportCategory(Catalogue &catalogue, const Category &c, const QString &path,
 
 // The same form for the rows a list shows (`rows`, its names `list`): a line
 // for each list row in `order`, in that order. A name no longer stored has no
-// line; with no row to write nothing is read. Returns the number of rows
-// written.
+// line; with no row to write nothing is read. Each line is written as its row
+// is read, so the memory it takes does not grow with the list: in the list's
+// own order in one read, in any other order a block of names at a time by
+// name. `progress` as for exportCategory: a throw stops the export and leaves
+// no file. Returns the number of rows written.
+int exportListed(Catalogue &catalogue, const Category &c, const ListedRows &rows, const Names &list,
+                 const std::vector<int> &order, const QString &path, const csv::Dialect &dialect,
+                 const RowProgress &progress = {});
 int exportListed(Catalogue &catalogue, const Category &c, const ListedRows &rows, const NameList &list,
                  const std::vector<int> &order, const QString &path, const csv::Dialect &dialect);
 
