@@ -62,10 +62,27 @@ void wireHistory(Windows &windows, Catalogue &catalogue)
         QObject::connect(history, &HistoryWindow::partRestored, tab, &CategoryTab::partRestored);
     }
     windows.watcher = new ChangeWatcher(catalogue);
+    // The tab's list stays as it was until the user reloads it (the label
+    // says so); what shows values of the table read them again.
     QObject::connect(windows.watcher, &ChangeWatcher::changedElsewhere, windows.form1.get(),
-                     [form1 = windows.form1.get()](const QString &code, int changes) {
-                         if (CategoryTab *tab = form1->tab(code))
+                     [w = &windows](const QString &code, int changes) {
+                         const Category *c = findCategory(code);
+                         if (!c)
+                             return;
+                         if (CategoryTab *tab = w->form1->tab(code)) {
                              tab->changedElsewhere(changes);
+                             tab->tableChanged();
+                         }
+                         for (TableWindow *table : std::as_const(w->tableWindows)) {
+                             if (&table->category() == c)
+                                 table->tableChanged();
+                         }
+                         for (PlotWindow *plot : std::as_const(w->plotWindows)) {
+                             if (&plot->category() == c)
+                                 plot->tableChanged();
+                         }
+                         if (w->comparison)
+                             w->comparison->tableChanged(c->table);
                      });
 }
 
