@@ -581,7 +581,7 @@ void TableImportWindow::importTable()
             }
             imported(*outcome.value, mapping, format, headers);
         },
-        [this, written, c = &c](qint64 done, qint64 total) {
+        [this, written, c = &c](qint64 done, qint64 total, const QString &) {
             if (!m_progress || m_progress->wasCanceled())
                 return;
             m_progress->setValue(total > 0 ? int(done * 1000 / total) : 0);
