@@ -65,6 +65,8 @@ void TestPgSearch::roleWithoutRightsSearchesByScan()
     const test::ToolOutput upgrade = test::runCatalogueTool({"upgrade"}, config);
     QCOMPARE(upgrade.code, 0);
     QVERIFY2(upgrade.out.contains("vyhledávací index nelze vytvořit: role „" + role + "“"), qPrintable(upgrade.out));
+    // Nor may it make the history's table: left out the same way.
+    QVERIFY2(upgrade.out.contains("historie změn nelze vytvořit: role „" + role + "“"), qPrintable(upgrade.out));
     QVERIFY2(upgrade.out.contains("Katalog nelze doplnit celý"), qPrintable(upgrade.out));
 
     {

@@ -285,7 +285,7 @@ void TestSearch::toolMakesTheIndexAndSearches()
 
     const test::ToolOutput upgraded = test::runCatalogueTool({"upgrade"}, db);
     QCOMPARE(upgraded.code, 0);
-    QVERIFY2(upgraded.out.contains("doplněno: vyhledávací index"), qPrintable(upgraded.out));
+    QVERIFY2(upgraded.out.contains(QRegularExpression("doplněno: .*vyhledávací index")), qPrintable(upgraded.out));
     const test::ToolOutput again = test::runCatalogueTool({"upgrade"}, db);
     QVERIFY2(again.out.contains("Katalog už byl aktuální."), qPrintable(again.out));
 

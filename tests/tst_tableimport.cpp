@@ -184,8 +184,8 @@ void TestTableImport::badRowsAreListedAndLeftOut()
     QCOMPARE(problems(o),
              (QStringList{"3|Max_napeti_CE|„abc“: Hodnota musí začínat číslem.",
                           "4|Nazev_soucastky|chybí název součástky",
-                          "7|Max_napeti_CE|„45 mA“: „mA“ není jednotka tohoto pole: zadejte hodnotu v V nebo jen číslo.",
-                          "7|Max_vykonova_ztrata|„7 V“: „V“ není jednotka tohoto pole: zadejte hodnotu v W nebo jen číslo.",
+                          "7|Max_napeti_CE|„45 mA“: „mA“ není jednotka tohoto pole: zadejte hodnotu v jednotkách V nebo jen číslo.",
+                          "7|Max_vykonova_ztrata|„7 V“: „V“ není jednotka tohoto pole: zadejte hodnotu v jednotkách W nebo jen číslo.",
                           "7|Polarita|typ „LED“ není žádný z typů NPN, PNP; přiřaďte ho v mapování"}));
     QCOMPARE(o.summaries[0].read, 7);
     QCOMPARE(o.summaries[0].written, 4);

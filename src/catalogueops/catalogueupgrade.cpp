@@ -23,9 +23,13 @@ CatalogueAddition changeHistory()
             .add = [](Catalogue &catalogue, const QList<const Category *> &categories) {
                 catalogue.createHistory(*categories.first());
             },
+            .unavailable = [](Catalogue &catalogue, const QList<const Category *> &categories) {
+                return catalogue.historyUnavailable(*categories.first());
+            },
             .clear = [](Catalogue &catalogue, const QList<const Category *> &categories) {
                 catalogue.dropHistory(*categories.first());
-            }};
+            },
+            .without = QStringLiteral("Program funguje i bez ní, jen bez tlačítek Zpět a Historie.")};
 }
 
 // The search index of each table: the program searches without it too, by
@@ -50,12 +54,16 @@ CatalogueAddition searchIndex()
                         return reason;
                 }
                 return QString();
-            }};
+            },
+            .without = QStringLiteral("Hledání funguje i bez něj, jen pomaleji.")};
 }
 
 QString leftOut(const CatalogueAddition &a, const QString &reason)
 {
-    return QStringLiteral("%1 nelze vytvořit: %2 Hledání funguje i bez něj, jen pomaleji.").arg(a.title, reason);
+    QString line = QStringLiteral("%1 nelze vytvořit: %2").arg(a.title, reason);
+    if (!a.without.isEmpty())
+        line += QLatin1Char(' ') + a.without;
+    return line;
 }
 
 } // namespace

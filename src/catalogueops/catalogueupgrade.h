@@ -35,6 +35,8 @@ struct CatalogueAddition {
     // Removes it where it is, before `create --replace` makes the tables
     // again (optional): what it held belongs to the tables being replaced.
     std::function<void(Catalogue &, const QList<const Category *> &categories)> clear = {};
+    // What the user keeps without it, said after the reason it was left out.
+    QString without = {};
 };
 
 // Every addition, in the order they are made.

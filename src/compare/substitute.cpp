@@ -31,15 +31,15 @@ QList<SubstituteRow> substituteRows(const Category &c, const QVariantList &part,
         if (column.kind != ColumnKind::Number)
             continue;
         const qsizetype row = r++;
-        const std::optional<double> value = givenNumber(part.value(i));
+        const std::optional<double> value = givenNumber(column, part.value(i));
         if (!value) {
             result.append(SubstituteRow{});
             continue;
         }
         // The part may have changed between the two reads: the window
         // always holds its value.
-        const double smallest = std::min(givenNumber(extremes.value(2 * row)).value_or(*value), *value);
-        const double largest = std::max(givenNumber(extremes.value(2 * row + 1)).value_or(*value), *value);
+        const double smallest = std::min(givenNumber(column, extremes.value(2 * row)).value_or(*value), *value);
+        const double largest = std::max(givenNumber(column, extremes.value(2 * row + 1)).value_or(*value), *value);
         switch (column.better) {
         case Better::Higher:
             result.append(SubstituteRow{true, *value, largest});

@@ -4,6 +4,7 @@
 #include "enginefailure.h"
 #include "errorguard.h"
 #include "historymodel.h"
+#include "windowhabits.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -11,7 +12,6 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -83,11 +83,7 @@ HistoryWindow::HistoryWindow(const Category &category, Catalogue &catalogue, QWi
     layout->addWidget(m_view, 1);
     layout->addLayout(buttons);
 
-    // Every window beyond the original closes with Esc and Ctrl+W.
-    for (const QKeySequence &key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
-        auto *shortcut = new QShortcut(key, this);
-        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
-    }
+    closeWithEscapeAndCtrlW(this);
 }
 
 HistoryWindow::~HistoryWindow() = default;

@@ -42,7 +42,8 @@ QString more(qsizetype count)
 } // namespace
 
 SearchPanel::SearchPanel(Catalogue &catalogue, QWidget *parent)
-    : QWidget(parent), m_catalogue(catalogue), m_worker(std::make_unique<CatalogueWorker>(catalogue.config()))
+    : QWidget(parent), m_catalogue(catalogue), m_worker(std::make_unique<CatalogueWorker>(catalogue.config())),
+      m_counter(std::make_unique<CatalogueWorker>(catalogue.config()))
 {
     setObjectName(QStringLiteral("pnlHledat"));
     m_box = new QLineEdit;
@@ -150,7 +151,7 @@ void SearchPanel::textChanged()
     if (m_box->text().trimmed().isEmpty()) {
         m_pause->stop();
         m_worker->cancel(SearchChannel);
-        m_worker->cancel(CountChannel);
+        m_counter->cancel(CountChannel);
         m_hits.clear();
         m_list->clear();
         m_list->hide();
@@ -166,7 +167,7 @@ void SearchPanel::searchNow()
     const QString text = m_box->text();
     if (text.trimmed().isEmpty())
         return;
-    m_worker->cancel(CountChannel);
+    m_counter->cancel(CountChannel);
     m_worker->post<SearchResults>(
         SearchChannel, this,
         [text](Catalogue &worker, const JobControl &control) {
@@ -210,7 +211,7 @@ void SearchPanel::showResults(const QString &query, const SearchResults &results
     // More than the list shows: counted apart, so that the list need not
     // wait for the count.
     m_status->setText(QStringLiteral("… a další (počítám)"));
-    m_worker->post<qsizetype>(
+    m_counter->post<qsizetype>(
         CountChannel, this,
         [query](Catalogue &worker, const JobControl &control) {
             return countParts(worker, searchtext::Query(query), [&control] { control.throwIfCancelled(); });

@@ -62,6 +62,10 @@ private:
 
     Catalogue &m_catalogue;
     std::unique_ptr<CatalogueWorker> m_worker;
+    // Counts what lies beyond the shown results on a connection of its own:
+    // a count over a big catalogue can take a while, and the next search
+    // must never wait for it.
+    std::unique_ptr<CatalogueWorker> m_counter;
     QLineEdit *m_box = nullptr;
     QTreeWidget *m_list = nullptr;
     QLabel *m_status = nullptr;

@@ -138,6 +138,9 @@ public:
     // Asked now, whatever was asked before; and the table made (dropping one
     // that is there), as the catalogue tool's create and upgrade do.
     bool historyTableExists(const Category &c);
+    // Why the role may not make the history table in `c`'s database (on
+    // PostgreSQL: no CREATE in the schema), empty when it may.
+    QString historyUnavailable(const Category &c);
     void createHistory(const Category &c);
     // Drops the history table where there is one: `create --replace`, whose
     // new tables owe nothing to the old records.

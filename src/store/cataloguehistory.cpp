@@ -125,6 +125,22 @@ bool Catalogue::historyTableExists(const Category &c)
     });
 }
 
+QString Catalogue::historyUnavailable(const Category &c)
+{
+    if (driverOf(c) != Driver::PostgreSQL)
+        return {};
+    const std::optional<QVariantList> rights =
+        firstRow(c, {QStringLiteral("SELECT coalesce((SELECT rolsuper FROM pg_roles WHERE rolname = current_user), false) "
+                                    "OR coalesce(has_schema_privilege(current_schema(), 'CREATE'), false)"),
+                     {}});
+    if (!rights || rights->isEmpty())
+        return QStringLiteral("server neuvedl, co tato role smí.");
+    if (rights->first().toBool())
+        return {};
+    return QStringLiteral("role „%1“ nesmí v databázi vytvořit tabulku Historie (nemá právo CREATE ve schématu).")
+        .arg(m_config.target(c.alias()).user);
+}
+
 void Catalogue::dropHistory(const Category &c)
 {
     if (historyTableExists(c))

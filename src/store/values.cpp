@@ -41,13 +41,12 @@ QString parameterBoxText(const QVariant &stored)
     return value == NotGivenValue ? QString() : numberBoxText(value);
 }
 
-std::optional<double> givenNumber(const QVariant &stored)
+std::optional<double> givenNumber(const Column &column, const QVariant &stored)
 {
-    if (!stored.isValid() || stored.isNull())
+    if (!column.isGiven(stored))
         return std::nullopt;
-    bool ok = false;
-    const double value = stored.toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value == NotGivenValue)
+    const double value = stored.toDouble();
+    if (!std::isfinite(value))
         return std::nullopt;
     return value;
 }

@@ -26,10 +26,10 @@ std::optional<double> parameterValue(const QString &boxText, const QString &unit
 // anything else (text in a foreign table) as it is.
 QString parameterBoxText(const QVariant &stored);
 
-// A stored number that says something about the part: nothing for a missing
-// value (NULL), the not-given -10 and text that is no number (a foreign
-// table's).
-std::optional<double> givenNumber(const QVariant &stored);
+// A stored number that says something about the part, as the column
+// decides (Column::isGiven): nothing for a missing value, the not-given
+// marker, an infinity and text that is no number (a foreign table's).
+std::optional<double> givenNumber(const Column &column, const QVariant &stored);
 
 // Why no choice of a tab's sub-type selectors lists a row (values in the
 // descriptor's order), e.g. "Typ „JFET-P“" or "Napájení: žádný příznak";

@@ -10,6 +10,7 @@
 #include "tableimport.h"
 #include "transfererror.h"
 #include "transferfiles.h"
+#include "windowhabits.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -23,7 +24,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -102,10 +102,7 @@ TableImportWindow::TableImportWindow(Catalogue &catalogue, QString rememberFolde
     setObjectName(QStringLiteral("frmImportTabulky"));
     setWindowTitle(QStringLiteral("Import tabulky"));
     buildWidgets();
-    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
-        auto *shortcut = new QShortcut(keys, this);
-        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
-    }
+    closeWithEscapeAndCtrlW(this);
     resize(1150, 720);
 }
 
