@@ -17,18 +17,35 @@ cmake --build build-fuzz --target fuzz_numberreader fuzz_aliases fuzz_csv fuzz_p
 # The long runs' options, less time: the alias target writes each input to a
 # file, so it works on tmpfs; Paradox inputs stay small enough to mutate well.
 declare -A extra=([numberreader]="" [aliases]="" [csv]="" [paradox]="-max_len=20000" [tableimport]="")
-failed=()
-for target in numberreader aliases csv paradox tableimport; do
-    work="build-fuzz/work/$target"
+# Two targets at a time, one per core; each writes its own log.
+fuzz_one() {
+    local target="$1" work="build-fuzz/work/$1"
     mkdir -p "$work"
-    echo "== fuzz_$target for ${seconds} s"
     # shellcheck disable=SC2086
     if ! TMPDIR=/dev/shm build-fuzz/bin/fuzz_$target -max_total_time="$seconds" -print_final_stats=1 \
             -artifact_prefix="$work/" ${extra[$target]} "$work" "tests/fuzz/corpus/$target" 2>"$work.log"; then
+        return 1
+    fi
+}
+failed=()
+targets=(numberreader aliases csv paradox tableimport)
+declare -A pid_of=()
+for target in "${targets[@]}"; do
+    while (( $(jobs -rp | wc -l) >= 2 )); do
+        wait -n || true
+    done
+    echo "== fuzz_$target for ${seconds} s"
+    fuzz_one "$target" &
+    pid_of[$target]=$!
+done
+for target in "${targets[@]}"; do
+    work="build-fuzz/work/$target"
+    if wait "${pid_of[$target]}"; then
+        echo "== fuzz_$target:"
+        grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "$work.log" | tail -2 || true
+    else
         tail -40 "$work.log" >&2
         failed+=("fuzz_$target")
-    else
-        grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "$work.log" | tail -2 || true
     fi
 done
 if ((${#failed[@]})); then

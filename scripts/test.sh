@@ -36,7 +36,7 @@ step "Tests in the plain build"
 run_suite build/test "$@" || failed+=("the plain build")
 
 step "Sanitizer build in build/asan (AddressSanitizer, LeakSanitizer, UndefinedBehaviorSanitizer)"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DPARTANEX_SANITIZE=ON
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DPARTANEX_SANITIZE=ON -DPARTANEX_BENCH=OFF
 cmake --build build/asan
 step "Tests in the sanitizer build"
 run_suite build/asan "$@" || failed+=("the sanitizer build")

@@ -10,6 +10,7 @@
 #include "historymodel.h"
 #include "historywindow.h"
 #include "modals.h"
+#include "tablewindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -477,11 +478,28 @@ void TestHistoryWindows::otherDesksChangesAreShown()
     QTest::qWait(1200);
     QVERIFY(btLabel->isHidden());
 
+    // The table window shows the stored values, the other desk's too.
+    app.click(bt(), "btnTabulkaBT");
+    auto *table = child<QTableView>(app.windows->tableWindows.first(), "tblParametryBT");
+    const auto rowOf = [table](const QString &name) {
+        QStringList texts;
+        const QAbstractItemModel *m = table->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            if (m->index(r, 0).data().toString() != name)
+                continue;
+            for (int col = 0; col < m->columnCount(); ++col)
+                texts.append(m->index(r, col).data().toString());
+        }
+        return texts;
+    };
+    QTRY_VERIFY(rowOf("BC547").contains("46"));
+
     const std::unique_ptr<Catalogue> deskB = colleague(app.db);
     deskB->changePart(bt(), "BC547", btValues(50, 0.1, 110));
     deskB->addPart(bt(), {"BC550", 1.0, 1.0, 1.0, 1.0, 1.0, "", "NPN"});
     deskB->removePart(oa(), "TL071");
     QTRY_VERIFY_WITH_TIMEOUT(btLabel->isVisibleTo(app.tab(bt())) && btLabel->text().contains("2 změny"), 2000);
+    QTRY_VERIFY2(rowOf("BC547").contains("50"), qPrintable(rowOf("BC547").join(' ')));
     QTRY_VERIFY_WITH_TIMEOUT(oaLabel->isVisibleTo(app.tab(oa())), 2000);
     QVERIFY(btLabel->text().startsWith("Katalog změnil jiný uživatel – "));
     QVERIFY(oaLabel->text().contains("1 změna"));
