@@ -141,15 +141,6 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    const bool delayed = parser.isSet(QStringLiteral("delayed"));
-    std::unique_ptr<DelayProxy> proxy;
-    if (postgres && delayed) {
-        using namespace std::chrono_literals;
-        proxy = std::make_unique<DelayProxy>(qEnvironmentVariable("PARTANEX_TEST_PG_HOST"),
-                                             qEnvironmentVariableIntValue("PARTANEX_TEST_PG_PORT"), 2500us);
-        std::fprintf(stderr, "PostgreSQL behind a forwarder on 127.0.0.1:%d, 2.5 ms each way\n", proxy->port());
-    }
-
     QTemporaryDir temporary;
     if (parser.isSet(QStringLiteral("soak"))) {
         const int seconds = std::max(1, parser.value(QStringLiteral("soak")).toInt());
@@ -176,6 +167,16 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot create %s\n", qPrintable(dir.path()));
         return 2;
     }
+    const bool delayed = parser.isSet(QStringLiteral("delayed"));
+    // The forwarder stops, its connections closed, when main returns.
+    std::unique_ptr<DelayProxy> proxy;
+    if (postgres && delayed) {
+        using namespace std::chrono_literals;
+        proxy = std::make_unique<DelayProxy>(qEnvironmentVariable("PARTANEX_TEST_PG_HOST"),
+                                             qEnvironmentVariableIntValue("PARTANEX_TEST_PG_PORT"), 2500us);
+        std::fprintf(stderr, "PostgreSQL behind a forwarder on 127.0.0.1:%d, 2.5 ms each way\n", proxy->port());
+    }
+
     // A marker says a fill of that size finished; without --keep nothing is reused.
     const auto run = [&](const QString &engine, DatabaseTarget target, DatabaseTarget empty, qsizetype n) {
         const QString marker = dir.filePath(QStringLiteral("%1-%2.filled").arg(engine).arg(n));
