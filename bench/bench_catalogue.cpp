@@ -1,7 +1,7 @@
 // The program against the engine's own limit, at catalogue scale.
 //
 //   bench_catalogue [--engine sqlite|postgresql|both] [--million] [--runs N] [--keep DIR] [--verbose]
-//                   [--search-only]
+//                   [--search-only] [--delayed]
 //   bench_catalogue --history [the same options]   the change history's cases alone
 //   bench_catalogue --soak [SECONDS] [--engine ...] 16 desks on PostgreSQL, 4 on SQLite, for SECONDS (60)
 //
@@ -13,10 +13,17 @@
 // turns, run after run, and the medians are compared. PostgreSQL uses the
 // server that scripts/pg-test-server.sh starts (its PARTANEX_TEST_PG_*
 // variables). bench/run.sh does all of it in one command.
+//
+// Every case the program runs on the GUI thread is watched for the longest
+// time the event loop did not turn. With --delayed, PostgreSQL's cases run
+// with program and baseline behind a forwarder on 127.0.0.1 that holds each
+// chunk 2.5 ms in each direction (a lab's network, 5 ms a round trip), and
+// each case's round trips are counted; the catalogue is filled directly.
 
 #include "baseline.h"
 #include "benchcases.h"
 #include "benchsupport.h"
+#include "delayproxy.h"
 #include "historybench.h"
 
 #include <QApplication>
@@ -25,7 +32,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdio>
+#include <memory>
 
 using namespace partanex;
 using namespace partanex::bench;
@@ -82,8 +91,13 @@ int main(int argc, char *argv[])
                        {QStringLiteral("history"), QStringLiteral("the change history's cases alone")},
                        {QStringLiteral("soak"), QStringLiteral("the soak of many desks, for SECONDS"),
                         QStringLiteral("seconds")},
+                       {QStringLiteral("delayed"),
+                        QStringLiteral("PostgreSQL behind a 5 ms round trip (a forwarder on 127.0.0.1)")},
                        {QStringLiteral("probe"), QStringLiteral("internal: memory of one start-up"),
-                        QStringLiteral("engine:where")}});
+                        QStringLiteral("engine:where")},
+                       {QStringLiteral("transfer-probe"),
+                        QStringLiteral("internal: memory of one CSV export or import (engine:where, file follow)"),
+                        QStringLiteral("export|import")}});
     parser.addHelpOption();
     parser.process(app);
 
@@ -91,6 +105,20 @@ int main(int argc, char *argv[])
         const QString probe = parser.value(QStringLiteral("probe"));
         const QString where = probe.section(QLatin1Char(':'), 1);
         return probeStartUp(probe.startsWith(QStringLiteral("sqlite")) ? sqliteTarget(where) : postgresTarget(where));
+    }
+    if (parser.isSet(QStringLiteral("transfer-probe"))) {
+        const QStringList rest = parser.positionalArguments();
+        if (rest.size() != 2)
+            return 2;
+        const QString where = rest[0].section(QLatin1Char(':'), 1);
+        const DatabaseTarget target =
+            rest[0].startsWith(QStringLiteral("sqlite")) ? sqliteTarget(where) : postgresTarget(where);
+        try {
+            return probeTransfer(parser.value(QStringLiteral("transfer-probe")), target, rest[1]);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
     }
 
     QList<qsizetype> sizes{10000, 100000};
@@ -139,19 +167,47 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot create %s\n", qPrintable(dir.path()));
         return 2;
     }
+    const bool delayed = parser.isSet(QStringLiteral("delayed"));
+    // The forwarder stops, its connections closed, when main returns.
+    std::unique_ptr<DelayProxy> proxy;
+    if (postgres && delayed) {
+        using namespace std::chrono_literals;
+        proxy = std::make_unique<DelayProxy>(qEnvironmentVariable("PARTANEX_TEST_PG_HOST"),
+                                             qEnvironmentVariableIntValue("PARTANEX_TEST_PG_PORT"), 2500us);
+        std::fprintf(stderr, "PostgreSQL behind a forwarder on 127.0.0.1:%d, 2.5 ms each way\n", proxy->port());
+    }
+
     // A marker says a fill of that size finished; without --keep nothing is reused.
-    const auto run = [&](const QString &engine, const DatabaseTarget &target, const DatabaseTarget &empty,
-                         qsizetype n) {
+    const auto run = [&](const QString &engine, DatabaseTarget target, DatabaseTarget empty, qsizetype n) {
         const QString marker = dir.filePath(QStringLiteral("%1-%2.filled").arg(engine).arg(n));
-        const bool filled = keep && QFile::exists(marker);
+        bool filled = keep && QFile::exists(marker);
         QFile::remove(marker);
+        Options sized = options;
+        // The largest size only: at the smaller ones the process's own
+        // noise would be most of the figure.
+        sized.transferMemory = n == sizes.last() && !history;
+        QString shown = engine;
+        const bool behindProxy = proxy && target.driver == DatabaseTarget::Driver::PostgreSQL;
+        if (behindProxy) {
+            // Filled straight on the server: the fill is not what is measured.
+            if (!filled)
+                prepare(target, empty, n);
+            filled = true;
+            for (DatabaseTarget *t : {&target, &empty}) {
+                t->host = QStringLiteral("127.0.0.1");
+                t->port = proxy->port();
+            }
+            sized.roundTrips = [p = proxy.get()] { return p->roundTrips(); };
+            sized.transferMemory = false;
+            shown = engine + QStringLiteral(", 5 ms round trip");
+        }
         QList<Result> results;
         if (history) {
             if (!filled)
                 prepare(target, empty, n);
-            results = measureHistory(engine, target, n, options);
+            results = measureHistory(shown, target, n, sized);
         } else {
-            results = measure(engine, target, empty, n, filled, options);
+            results = measure(shown, target, empty, n, filled, sized);
         }
         QFile done(marker);
         done.open(QIODevice::WriteOnly);

@@ -15,6 +15,7 @@
 #include "searchbench.h"
 #include "statements.h"
 #include "tablewindow.h"
+#include "transferruns.h"
 #include "windows.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -44,6 +46,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace partanex::bench {
 
@@ -75,6 +78,42 @@ void tick(CategoryTab *tab, const Category &c, int rows)
     }
 }
 
+// Forgets the process's peak so far (Linux's clear_refs) after returning
+// what the heap freed to the system, so a peak read later is this run's own.
+bool freshPeak()
+{
+    malloc_trim(0);
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
+QString where(const DatabaseTarget &target)
+{
+    return target.driver == DatabaseTarget::Driver::SQLite ? QStringLiteral("sqlite:") + target.path
+                                                           : QStringLiteral("postgresql:") + target.database;
+}
+
+struct TransferPeak {
+    double kib = 0;
+    qsizetype rows = 0;
+};
+
+// One export or import in a fresh process of this bench, so nothing the
+// bench itself holds or has freed hides or inflates its peak.
+TransferPeak transferPeak(const QString &mode, const DatabaseTarget &target, const QString &file)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--transfer-probe"), mode, where(target), file});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        throw std::runtime_error("the " + mode.toStdString()
+                                 + " probe failed: " + child.readAllStandardError().toStdString());
+    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    if (fields.size() != 2)
+        throw std::runtime_error("the " + mode.toStdString() + " probe said nothing");
+    return {fields[0].toDouble(), fields[1].toLongLong()};
+}
+
 QList<FilterRange> ranges(int rows)
 {
     QList<FilterRange> result;
@@ -90,6 +129,31 @@ int probeStartUp(const DatabaseTarget &target)
 {
     Program program(target);
     std::printf("%lld %.0f %.0f\n", qlonglong(program.listed()), statusKiB("VmHWM:"), statusKiB("VmRSS:"));
+    return 0;
+}
+
+int probeTransfer(const QString &mode, const DatabaseTarget &target, const QString &file)
+{
+    const Category &bt = category(QStringLiteral("BT"));
+    Catalogue catalogue(AliasConfig::allTo(target));
+    // The connection open and its driver loaded, as an idle program has them.
+    if (!catalogue.tableExists(bt))
+        throw std::runtime_error("no table " + bt.table.toStdString());
+    freshPeak();
+    const double idle = statusKiB("VmRSS:");
+    qsizetype rows = 0;
+    if (mode == QStringLiteral("export")) {
+        cataloguetool::exportFile(catalogue, {&bt, file}, csv::Dialect::standard(),
+                                  [&](qsizetype written) { rows = written; });
+    } else {
+        cataloguetool::ImportJob job;
+        job.format = cataloguetool::ImportJob::Format::Csv;
+        job.files.append({&bt, file});
+        const ImportOutcome outcome = cataloguetool::runImport(catalogue, job);
+        rows = outcome.summaries.value(0).written;
+    }
+    const double peak = statusKiB("VmHWM:");
+    std::printf("%.0f %lld\n", peak - idle, qlonglong(rows));
     return 0;
 }
 
@@ -117,6 +181,7 @@ QList<Result> measure(const QString &engine, const DatabaseTarget &target, const
     const QString refreshTarget = postgres ? QStringLiteral("≤ 1.3×") : QStringLiteral("≤ 1.15×");
     QMap<QString, QString> targets;
     Timings t(options.verbose);
+    t.countRoundTrips(options.roundTrips);
     QList<Result> sortMemory;
 
     if (options.searchOnly) {
@@ -129,6 +194,7 @@ QList<Result> measure(const QString &engine, const DatabaseTarget &target, const
     // read by the C API plus the same windows over empty tables.
     const QString startUp = QStringLiteral("start-up, five lists");
     targets[startUp] = QStringLiteral("≤ 1.3×");
+    t.handler(startUp);
     for (int run = 0; run < runs; ++run) {
         std::unique_ptr<Program> program;
         std::unique_ptr<Program> window;
@@ -155,6 +221,7 @@ QList<Result> measure(const QString &engine, const DatabaseTarget &target, const
 
     const QString reload = QStringLiteral("„Načíst“ on BT");
     targets[reload] = refreshTarget;
+    t.handler(reload);
     for (int run = 0; run < runs; ++run) {
         t.pair(run, reload, [&] { child<QPushButton>(btTab, QStringLiteral("btnNactiBT"))->click(); settle(); },
                [&] { base->readNames(statements::defaultList(bt, btTab->selection())); });
@@ -164,6 +231,7 @@ QList<Result> measure(const QString &engine, const DatabaseTarget &target, const
     // The same read into a list that no view shows: the store's share alone.
     const QString storeOnly = QStringLiteral("  the store's refresh alone, no view");
     targets[storeOnly] = QString();
+    t.unwatched(storeOnly);
     NameList unseen;
     for (int run = 0; run < runs; ++run) {
         const Statement s = statements::defaultList(bt, btTab->selection());
@@ -187,12 +255,12 @@ QList<Result> measure(const QString &engine, const DatabaseTarget &target, const
             child<QPushButton>(btTab, QStringLiteral("btnNactiBT"))->click();
             settle();
         });
-        const double open = timed([&] {
+        const Measured open = t.program([&] {
             child<QPushButton>(btTab, QStringLiteral("btnTabulkaBT"))->click();
             settle();
             table->view()->viewport()->repaint();
         });
-        t.add(openTable, open, refill);
+        t.add(openTable, open, Measured{refill});
         if (btTab->names().count() > 0 && table->model().index(0, 1).data().toString().isEmpty())
             throw std::runtime_error("the table showed no values");
     }
@@ -200,6 +268,7 @@ QList<Result> measure(const QString &engine, const DatabaseTarget &target, const
 
     const QString shownRefill = QStringLiteral("„Načíst“ on BT, table shown");
     targets[shownRefill] = refreshTarget;
+    t.handler(shownRefill);
     for (int run = 0; run < runs; ++run) {
         t.pair(run, shownRefill, [&] { child<QPushButton>(btTab, QStringLiteral("btnNactiBT"))->click(); settle(); },
                [&] { base->readNames(statements::defaultList(bt, btTab->selection())); });
@@ -242,7 +311,7 @@ QList<Result> measure(const QString &engine, const DatabaseTarget &target, const
             if (sc.read)
                 t.pair(run, sc.name, [&] { sortedPaint(sc.column, order); }, [&] { base->readNames(*sc.read); });
             else
-                t.add(sc.name, timed([&] { sortedPaint(sc.column, order); }), 0);
+                t.add(sc.name, t.program([&] { sortedPaint(sc.column, order); }), Measured{});
         }
         t.listed(sc.name, table->model().rowCount());
         // What the sort holds at its peak (the column read, the keys, the
@@ -252,10 +321,7 @@ QList<Result> measure(const QString &engine, const DatabaseTarget &target, const
         // would reuse it unseen and measure nothing.
         table->sortBy(-1);
         settle();
-        malloc_trim(0);
-        QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-        if (clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1) {
-            clearRefs.close();
+        if (freshPeak()) {
             const double before = statusKiB("VmRSS:");
             sortedPaint(sc.column, Qt::AscendingOrder);
             const double peak = statusKiB("VmHWM:");
@@ -272,6 +338,7 @@ QList<Result> measure(const QString &engine, const DatabaseTarget &target, const
     for (const int rows : {1, 3, 5}) {
         const QString name = QStringLiteral("„Třídit“ on BT, %1 ticked").arg(rows);
         targets[name] = refreshTarget;
+        t.handler(name);
         tick(btTab, bt, rows);
         for (int run = 0; run < runs; ++run) {
             t.pair(run, name, [&] { child<QPushButton>(btTab, QStringLiteral("btnTriditBT"))->click(); settle(); },
@@ -284,6 +351,7 @@ QList<Result> measure(const QString &engine, const DatabaseTarget &target, const
     // The OA usage selector between two usages: each change refills the list.
     const QString subType = QStringLiteral("OA usage selector change");
     targets[subType] = refreshTarget;
+    t.handler(subType);
     program.showTab(oa);
     CategoryTab *oaTab = program.tab(oa);
     auto *usage = child<QComboBox>(oaTab, QStringLiteral("ComboBox1OA"));
@@ -305,6 +373,8 @@ QList<Result> measure(const QString &engine, const DatabaseTarget &target, const
     targets[click] = QStringLiteral("≤ 5 ms");
     const QString duplicate = QStringLiteral("duplicate check (add dialog)");
     targets[duplicate] = QStringLiteral("≤ 1 ms");
+    t.handler(click);
+    t.unwatched(duplicate);
     const int listedBt = int(btTab->names().count());
     for (int run = 0; run < runs && listedBt > 0; ++run) {
         const int row = int((qint64(run) * 7919 + listedBt / 2) % listedBt);
@@ -332,6 +402,8 @@ QList<Result> measure(const QString &engine, const DatabaseTarget &target, const
     const QString remove = QStringLiteral("delete (confirmed, list refilled)");
     AddDialog *addDialog = program.windows->addDialogs[bt.index()];
     ChangeDialog *changeDialog = program.windows->changeDialogs[bt.index()];
+    for (const QString &name : {add, change, remove})
+        t.handler(name);
     for (int run = 0; run < runs; ++run) {
         const QVariantList ours = cataloguetool::syntheticPart(bt, parts + 2 * run, parts);
         const QVariantList theirs = cataloguetool::syntheticPart(bt, parts + 2 * run + 1, parts);
@@ -398,6 +470,33 @@ QList<Result> measure(const QString &engine, const DatabaseTarget &target, const
         results.append({engine, parts, QStringLiteral("resident memory per listed name, bytes"), full.names,
                         (full.residentKiB - none.residentKiB) * 1024.0 / double(full.names), 0, QString()});
     }
+    // The "Soubor" menu's CSV export of the whole BT table, and its import
+    // into a catalogue with empty tables, each run's peak above the idle
+    // process: neither may grow with the table.
+    if (options.transferMemory) {
+        QTemporaryDir files;
+        const QString file = files.filePath(QStringLiteral("bt.csv"));
+        DatabaseTarget into = empty;
+        if (postgres)
+            into.database = empty.database + QStringLiteral("_import");
+        else
+            into.path = files.filePath(QStringLiteral("import.sqlite"));
+        createEmpty(into);
+        const TransferPeak exported = transferPeak(QStringLiteral("export"), target, file);
+        const TransferPeak imported = transferPeak(QStringLiteral("import"), into, file);
+        if (imported.rows != parts)
+            throw std::runtime_error("the import wrote " + std::to_string(imported.rows) + " of "
+                                     + std::to_string(parts) + " rows");
+        results.append({engine, parts, QStringLiteral("CSV export of BT: peak memory above idle, MiB"), exported.rows,
+                        exported.kib / 1024, 0, QStringLiteral("< 64")});
+        results.append({engine, parts, QStringLiteral("CSV import of BT: peak memory above idle, MiB"), imported.rows,
+                        imported.kib / 1024, 0, QStringLiteral("< 64")});
+        if (postgres) {
+            DatabaseTarget first = target;
+            first.database = qEnvironmentVariable("PARTANEX_TEST_PG_DATABASE");
+            Baseline::open(first)->run(QStringLiteral("DROP DATABASE IF EXISTS ") + into.database);
+        }
+    }
     std::fprintf(stderr, "  plan of the description lookup: %s\n",
                  qPrintable(base->plan(statements::description(bt, QStringLiteral("BC000001")))));
     return results;
@@ -405,18 +504,38 @@ QList<Result> measure(const QString &engine, const DatabaseTarget &target, const
 
 void printTable(const QList<Result> &results, int runs)
 {
-    std::printf("\nMedians of %d runs; program and C API in turn, in one process.\n\n", runs);
-    std::printf("| engine | parts per table | case | names | Partanex | C API | ratio | target |\n");
-    std::printf("|---|---:|---|---:|---:|---:|---:|---|\n");
+    const bool trips = std::any_of(results.begin(), results.end(), [](const Result &r) { return r.trips >= 0; });
+    std::printf("\nMedians of %d runs, the lowest and highest beside them; program and C API in turn, in one "
+                "process. The stall is the longest the GUI thread went without turning its event loop in a run "
+                "(median / longest of the runs).\n\n",
+                runs);
+    std::printf("| engine | parts per table | case | names | Partanex | min–max | C API | min–max | ratio | target "
+                "| GUI stall, ms | stall target |%s\n",
+                trips ? " round trips, Partanex / C API |" : "");
+    std::printf("|---|---:|---|---:|---:|---:|---:|---:|---:|---|---:|---|%s\n", trips ? "---:|" : "");
+    const auto spread = [](double low, double high) {
+        return high > 0 ? QString::number(low, 'f', 2) + QStringLiteral("–") + QString::number(high, 'f', 2)
+                        : QString();
+    };
     for (const Result &r : results) {
         const QString listed = r.listed >= 0 ? QLocale::c().toString(qlonglong(r.listed)) : QStringLiteral("");
         const bool unitless = r.name.contains(QStringLiteral("memory")) || r.name.contains(QStringLiteral("round trips"));
         const QString ours = unitless ? QString::number(r.program, 'f', 1) : QString::number(r.program, 'f', 2) + QStringLiteral(" ms");
         const QString theirs = r.baseline > 0 ? QString::number(r.baseline, 'f', 2) + QStringLiteral(" ms") : QString();
         const QString ratio = r.baseline > 0 ? QString::number(r.program / r.baseline, 'f', 2) + QStringLiteral("×") : QString();
-        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", qPrintable(r.engine),
+        const QString stall = r.stall >= 0 ? QString::number(r.stall, 'f', 1) + QStringLiteral(" / ")
+                                                 + QString::number(r.stallMax, 'f', 1)
+                                           : QString();
+        QString roundTrips;
+        if (r.trips >= 0)
+            roundTrips = QString::number(r.trips, 'f', 0) + QStringLiteral(" / ")
+                         + (r.baselineTrips >= 0 ? QString::number(r.baselineTrips, 'f', 0) : QStringLiteral("–"));
+        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |%s\n", qPrintable(r.engine),
                     qPrintable(QLocale::c().toString(qlonglong(r.parts))), qPrintable(r.name), qPrintable(listed),
-                    qPrintable(ours), qPrintable(theirs), qPrintable(ratio), qPrintable(r.target));
+                    qPrintable(ours), qPrintable(unitless ? QString() : spread(r.programMin, r.programMax)),
+                    qPrintable(theirs), qPrintable(r.baseline > 0 ? spread(r.baselineMin, r.baselineMax) : QString()),
+                    qPrintable(ratio), qPrintable(r.target), qPrintable(stall), qPrintable(r.stallTarget),
+                    trips ? qPrintable(QStringLiteral(" ") + roundTrips + QStringLiteral(" |")) : "");
     }
     std::fflush(stdout);
 }

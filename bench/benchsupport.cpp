@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
+#include <utility>
 
 namespace partanex::bench {
 
@@ -122,17 +124,50 @@ void Timings::add(const QString &name, double program, double baseline)
     m_baseline[name].append(baseline);
 }
 
+void Timings::add(const QString &name, const Measured &program, const Measured &baseline)
+{
+    add(name, program.ms, baseline.ms);
+    if (program.stall >= 0 && !m_unwatched.contains(name))
+        m_stall[name].append(program.stall);
+    if (program.trips >= 0)
+        m_programTrips[name].append(program.trips);
+    if (baseline.trips >= 0)
+        m_baselineTrips[name].append(baseline.trips);
+}
+
+Measured Timings::program(const std::function<void()> &work)
+{
+    const qint64 before = m_roundTrips ? m_roundTrips() : 0;
+    m_watch.start();
+    Measured m;
+    m.ms = timed(work);
+    m.stall = m_watch.stop();
+    if (m_roundTrips)
+        m.trips = double(m_roundTrips() - before);
+    return m;
+}
+
+Measured Timings::baseline(const std::function<void()> &work)
+{
+    const qint64 before = m_roundTrips ? m_roundTrips() : 0;
+    Measured m;
+    m.ms = timed(work);
+    if (m_roundTrips)
+        m.trips = double(m_roundTrips() - before);
+    return m;
+}
+
 void Timings::pair(int run, const QString &name, const std::function<void()> &program,
                    const std::function<void()> &baseline)
 {
-    double p = 0;
-    double b = 0;
+    Measured p;
+    Measured b;
     if (run % 2) {
-        b = timed(baseline);
-        p = timed(program);
+        b = this->baseline(baseline);
+        p = this->program(program);
     } else {
-        p = timed(program);
-        b = timed(baseline);
+        p = this->program(program);
+        b = this->baseline(baseline);
     }
     add(name, p, b);
 }
@@ -140,9 +175,28 @@ void Timings::pair(int run, const QString &name, const std::function<void()> &pr
 QList<Result> Timings::results(const QString &engine, qsizetype parts, const QMap<QString, QString> &targets) const
 {
     QList<Result> out;
+    const auto spread = [](const QList<double> &values) {
+        if (values.isEmpty())
+            return std::pair{0.0, 0.0};
+        const auto [low, high] = std::minmax_element(values.begin(), values.end());
+        return std::pair{*low, *high};
+    };
     for (const QString &name : m_order) {
-        out.append({engine, parts, name, m_listed.value(name, -1), median(m_program.value(name)),
-                    median(m_baseline.value(name)), targets.value(name)});
+        Result r{engine, parts, name, m_listed.value(name, -1), median(m_program.value(name)),
+                 median(m_baseline.value(name)), targets.value(name)};
+        std::tie(r.programMin, r.programMax) = spread(m_program.value(name));
+        std::tie(r.baselineMin, r.baselineMax) = spread(m_baseline.value(name));
+        if (m_stall.contains(name)) {
+            const QList<double> &stalls = m_stall[name];
+            r.stall = median(stalls);
+            r.stallMax = *std::max_element(stalls.begin(), stalls.end());
+            r.stallTarget = m_stallTargets.value(name, QStringLiteral("≤ 100"));
+        }
+        if (m_programTrips.contains(name))
+            r.trips = median(m_programTrips[name]);
+        if (m_baselineTrips.contains(name))
+            r.baselineTrips = median(m_baselineTrips[name]);
+        out.append(r);
     }
     return out;
 }
@@ -165,10 +219,33 @@ void prepare(const DatabaseTarget &target, const DatabaseTarget &empty, qsizetyp
     fillCatalogue(AliasConfig::allTo(target), parts, true);
     fillCatalogue(AliasConfig::allTo(empty), 0, true);
     std::fprintf(stderr, "  filled in %.1f s\n", msSince(t) / 1000);
-    // Fresh statistics, as a catalogue in use has them.
+    // A fill leaves dead rows, unset visibility bits and no statistics; the
+    // first reads after it would pay for them, and PostgreSQL's autovacuum
+    // would do the work in the middle of some later run. Both engines settle
+    // outside any transaction (VACUUM refuses to run inside one).
+    t.restart();
     std::unique_ptr<Baseline> base = Baseline::open(target);
-    for (const Category &c : categories())
-        base->run(QStringLiteral("ANALYZE ") + c.table);
+    if (target.driver == DatabaseTarget::Driver::SQLite) {
+        base->run(QStringLiteral("VACUUM; ANALYZE;"));
+    } else {
+        for (const Category &c : categories())
+            base->run(QStringLiteral("VACUUM ANALYZE ") + c.table);
+    }
+    std::fprintf(stderr, "  settled (VACUUM, ANALYZE) in %.1f s\n", msSince(t) / 1000);
+}
+
+void createEmpty(const DatabaseTarget &target)
+{
+    if (target.driver == DatabaseTarget::Driver::PostgreSQL) {
+        DatabaseTarget first = target;
+        first.database = qEnvironmentVariable("PARTANEX_TEST_PG_DATABASE");
+        std::unique_ptr<Baseline> admin = Baseline::open(first);
+        admin->run(QStringLiteral("DROP DATABASE IF EXISTS ") + target.database);
+        admin->run(QStringLiteral("CREATE DATABASE ") + target.database);
+    } else {
+        QFile::remove(target.path);
+    }
+    cataloguetool::fillCatalogue(AliasConfig::allTo(target), 0, true);
 }
 
 Memory probe(const DatabaseTarget &target)

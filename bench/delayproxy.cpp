@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -50,14 +51,25 @@ void nonBlocking(int fd)
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
 
-int connectTo(const QString &host, int port)
+// The server it forwards to is on this machine, as the bench's own server
+// is: nothing leaves 127.0.0.1.
+sockaddr_in loopback(const QString &host, int port)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(quint16(port));
-    ::inet_pton(AF_INET, host.toLatin1().constData(), &address.sin_addr);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+    if (::inet_pton(AF_INET, host.toLatin1().constData(), &address.sin_addr) != 1
+        || (ntohl(address.sin_addr.s_addr) >> 24) != 127)
+        throw std::runtime_error("delay proxy: the server must be on 127.0.0.1, not " + host.toStdString());
+    return address;
+}
+
+int connectTo(const sockaddr_in &address)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
         ::close(fd);
         return -1;
     }
@@ -70,7 +82,10 @@ int connectTo(const QString &host, int port)
 DelayProxy::DelayProxy(const QString &host, int port, std::chrono::microseconds delay)
     : m_host(host), m_upstreamPort(port), m_delay(delay)
 {
-    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    loopback(m_host, m_upstreamPort);
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_listener < 0)
+        throw std::runtime_error("delay proxy: no socket");
     int one = 1;
     ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in address{};
@@ -78,14 +93,18 @@ DelayProxy::DelayProxy(const QString &host, int port, std::chrono::microseconds 
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);  // never any other address
     address.sin_port = 0;
     if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-        || ::listen(m_listener, 64) != 0)
+        || ::listen(m_listener, 64) != 0) {
+        ::close(m_listener);
         throw std::runtime_error("delay proxy: cannot listen on 127.0.0.1");
+    }
     socklen_t length = sizeof address;
     ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
     m_port = ntohs(address.sin_port);
     nonBlocking(m_listener);
-    if (::pipe(m_wake) != 0)
+    if (::pipe2(m_wake, O_CLOEXEC) != 0) {
+        ::close(m_listener);
         throw std::runtime_error("delay proxy: no pipe");
+    }
     m_thread = std::thread([this] { run(); });
 }
 
@@ -102,40 +121,47 @@ DelayProxy::~DelayProxy()
 
 void DelayProxy::run()
 {
+    const sockaddr_in upstream = loopback(m_host, m_upstreamPort);
     std::vector<std::unique_ptr<Connection>> connections;
     std::vector<char> buffer(1 << 16);
+    std::vector<pollfd> fds;
+    std::vector<Direction *> owners;
     while (!m_stop) {
         const Clock::time_point now = Clock::now();
-        std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}, {m_listener, POLLIN, 0}};
-        std::vector<Direction *> owners{nullptr, nullptr};
+        fds.assign({{m_wake[0], POLLIN, 0}, {m_listener, POLLIN, 0}});
+        owners.assign(2, nullptr);
         Clock::time_point next = now + std::chrono::milliseconds(100);
         for (const auto &c : connections) {
             for (Direction *d : {&c->up, &c->down}) {
-                short events = d->closed ? 0 : POLLIN;
-                if (!d->waiting.empty()) {
-                    if (d->waiting.front().due <= now)
-                        events |= POLLOUT;
-                    else
-                        next = std::min(next, d->waiting.front().due);
+                // An ended socket reports POLLHUP on every poll; asking it
+                // again would spin until its last chunk is due.
+                if (!d->closed) {
+                    fds.push_back({d->from, POLLIN, 0});
+                    owners.push_back(d);
                 }
-                fds.push_back({d->from, events, 0});
-                owners.push_back(d);
-                // Writability is asked of the other end's socket.
-                if (events & POLLOUT) {
-                    fds.back().events &= ~POLLOUT;
+                if (d->waiting.empty())
+                    continue;
+                if (d->waiting.front().due <= now) {
+                    // Writability is asked of the other end's socket.
                     fds.push_back({d->to, POLLOUT, 0});
                     owners.push_back(d);
+                } else {
+                    next = std::min(next, d->waiting.front().due);
                 }
             }
         }
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count();
-        ::poll(fds.data(), fds.size(), int(std::max<qint64>(0, wait)));
+        // To the microsecond: a wait rounded down to whole milliseconds
+        // would wake early and spin until the chunk is due.
+        const auto wait = std::max<std::chrono::nanoseconds>(std::chrono::nanoseconds(0), next - now);
+        const timespec timeout{time_t(wait.count() / 1000000000), long(wait.count() % 1000000000)};
+        if (::ppoll(fds.data(), fds.size(), &timeout, nullptr) < 0 && errno != EINTR)
+            break;
         if (fds[1].revents & POLLIN) {
             for (;;) {
-                const int client = ::accept(m_listener, nullptr, nullptr);
+                const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
                 if (client < 0)
                     break;
-                const int server = connectTo(m_host, m_upstreamPort);
+                const int server = connectTo(upstream);
                 if (server < 0) {
                     ::close(client);
                     continue;
@@ -150,24 +176,24 @@ void DelayProxy::run()
         const Clock::time_point arrived = Clock::now();
         for (size_t i = 2; i < fds.size(); ++i) {
             Direction *d = owners[i];
-            if (fds[i].fd == d->from && (fds[i].revents & (POLLIN | POLLHUP | POLLERR))) {
-                const ssize_t n = ::read(d->from, buffer.data(), buffer.size());
-                if (n > 0) {
-                    d->waiting.push_back({arrived + m_delay, std::string(buffer.data(), size_t(n))});
-                } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-                    d->closed = true;
-                }
-            }
+            if (fds[i].fd != d->from || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            const ssize_t n = ::read(d->from, buffer.data(), buffer.size());
+            if (n > 0)
+                d->waiting.push_back({arrived + m_delay, std::string(buffer.data(), size_t(n))});
+            else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                d->closed = true;
         }
         // Forward what is due, and count the conversation's turns.
         const Clock::time_point due = Clock::now();
         for (const auto &c : connections) {
             for (Direction *d : {&c->up, &c->down}) {
-                while (!d->waiting.empty() && d->waiting.front().due <= due) {
+                while (!c->dead && !d->waiting.empty() && d->waiting.front().due <= due) {
                     Chunk &chunk = d->waiting.front();
-                    const ssize_t n = ::write(d->to, chunk.bytes.data(), chunk.bytes.size());
-                    if (n <= 0) {
-                        if (errno != EAGAIN && errno != EWOULDBLOCK)
+                    // A peer that has gone must not end the bench with SIGPIPE.
+                    const ssize_t n = ::send(d->to, chunk.bytes.data(), chunk.bytes.size(), MSG_NOSIGNAL);
+                    if (n < 0) {
+                        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
                             c->dead = true;
                         break;
                     }

@@ -102,6 +102,7 @@ QList<Result> measureHistory(const QString &engine, const DatabaseTarget &target
     ensureHistory(target, bt);
     std::unique_ptr<Baseline> base = Baseline::open(target);
     Timings t(options.verbose);
+    t.countRoundTrips(options.roundTrips);
     QMap<QString, QString> targets;
     const QString add = QStringLiteral("add, with the history against without (dialog, list refilled)");
     const QString change = QStringLiteral("change with its stale-save check, against without (dialog)");

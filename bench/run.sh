@@ -2,7 +2,7 @@
 # The benchmark in one command: a Release build, a private PostgreSQL server
 # on 127.0.0.1 for the run, and bench_catalogue on the engines asked for.
 #
-#   bench/run.sh [--million] [--engine sqlite|postgresql|both] [--runs N]
+#   bench/run.sh [--million] [--engine sqlite|postgresql|both] [--runs N] [--delayed]
 #
 # Arguments go to bench_catalogue as they are; the table goes to stdout.
 set -euo pipefail

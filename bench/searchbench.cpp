@@ -111,6 +111,7 @@ void measureSearch(Program &program, Baseline &base, Timings &t, QMap<QString, Q
     // up in all five tables, on the worker.
     const QString similar = QStringLiteral("similar name (add dialog's note)");
     targets[similar] = QStringLiteral("off the GUI thread");
+    t.unwatched(similar);
     const searchtext::Query typed(typo);
     for (int run = 0; run < runs; ++run) {
         t.pair(run, similar, [&] { similarPart(program.catalogue, typo); },

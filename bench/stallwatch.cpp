@@ -6,7 +6,10 @@ namespace partanex::bench {
 
 StallWatch::StallWatch()
 {
-    m_timer.setInterval(0);
+    // Not 0: a zero timer never lets the loop sleep, and a GUI thread
+    // spinning on one of the machine's two cores would slow the very worker
+    // it waits for. A millisecond's resolution is plenty for a 100 ms target.
+    m_timer.setInterval(1);
     m_timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
 }

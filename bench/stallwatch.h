@@ -7,8 +7,9 @@ namespace partanex::bench {
 
 // The longest time the GUI thread went without turning its event loop while
 // a case ran: what a user feels as a frozen window. A timer on the GUI
-// thread fires on every turn of the loop; the longest gap between two
-// firings (and from the last one to stop()) is the stall.
+// thread fires on every turn of the loop (at most every millisecond); the
+// longest gap between two firings (and from start() to the first one, and
+// from the last one to stop()) is the stall.
 class StallWatch final
 {
 public:
