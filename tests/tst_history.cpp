@@ -259,6 +259,22 @@ void TestHistory::partHistoryFollowsRenames()
     QCOMPARE(records.last().before.has_value(), false);
     QVERIFY(records.first().id > records.last().id);
     QCOMPARE(catalogue.partHistory(bt(), "Nic").size(), 0);
+
+    // Read a page at a time, the story is the same, across the rename too.
+    for (const int limit : {1, 2, 3, 4, 5}) {
+        Catalogue::HistoryCursor cursor{"B", 0};
+        QList<qint64> paged;
+        while (!cursor.name.isEmpty()) {
+            const QList<HistoryRecord> page = catalogue.partHistoryPage(bt(), cursor, limit);
+            QVERIFY(page.size() <= limit);
+            for (const HistoryRecord &r : page)
+                paged << r.id;
+        }
+        QList<qint64> whole;
+        for (const HistoryRecord &r : records)
+            whole << r.id;
+        QCOMPARE(paged, whole);
+    }
 }
 
 void TestHistory::failedRecordUndoesTheChange_data()

@@ -26,7 +26,11 @@ void HistoryModel::load(Mode mode, const QString &name)
     m_complete = true;
     try {
         if (mode == Mode::Part) {
-            m_records = m_catalogue.partHistory(m_category, name);
+            // A page at a time too: a part changed a thousand times opens
+            // as fast as one changed ten times.
+            m_cursor = {name, 0};
+            m_records = m_catalogue.partHistoryPage(m_category, m_cursor, PageSize);
+            m_complete = m_cursor.name.isEmpty();
             // Every version of the part replaces the part as it is now,
             // whichever name the version bears.
             m_stored.insert(name, m_catalogue.partRow(m_category, name));
@@ -160,14 +164,18 @@ void HistoryModel::fetchMore(const QModelIndex &parent)
         return;
     QList<HistoryRecord> page;
     try {
-        page = readPage(m_records.last().id);
-        readStored(page);
+        if (m_mode == Mode::Part) {
+            page = m_catalogue.partHistoryPage(m_category, m_cursor, PageSize);
+        } else {
+            page = readPage(m_records.last().id);
+            readStored(page);
+        }
     } catch (...) {
         m_complete = true;
         emit readFailed(errorMessage(std::current_exception()));
         return;
     }
-    m_complete = page.size() < PageSize;
+    m_complete = m_mode == Mode::Part ? m_cursor.name.isEmpty() : page.size() < PageSize;
     if (page.isEmpty())
         return;
     beginInsertRows({}, int(m_records.size()), int(m_records.size() + page.size() - 1));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue.h"
 #include "category.h"
 #include "history.h"
 
@@ -12,12 +13,10 @@
 
 namespace partanex {
 
-class Catalogue;
-
 // The records of the change history that frmHistorie shows, one row per
-// record, newest first: a part's records (all at once: a part has few), a
-// whole table's, or the deleted parts that no part bears the name of now
-// (the last two read a page at a time as the view scrolls).
+// record, newest first: a part's records, a whole table's, or the deleted
+// parts that no part bears the name of now, each read a page at a time as
+// the view scrolls.
 class HistoryModel final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -64,6 +63,7 @@ private:
     QList<HistoryRecord> m_records;
     QHash<QString, std::optional<PartRow>> m_stored;  // name -> the part when read
     bool m_complete = true;
+    Catalogue::HistoryCursor m_cursor;  // where a part's story goes on
 };
 
 } // namespace partanex

@@ -221,6 +221,16 @@ public:
     // Reads of the history (history only), newest first. A part's records
     // follow it back through its renames.
     QList<HistoryRecord> partHistory(const Category &c, const QString &name);
+    // Where a part's story, read a page at a time, goes on: the name its
+    // older records stand under and the record it goes back from; an empty
+    // name once the story is read to its start.
+    struct HistoryCursor {
+        QString name;
+        qint64 olderThan = 0;
+    };
+    // The next at most `limit` records of a part's story (all of them for 0),
+    // newest first, following renames as partHistory() does.
+    QList<HistoryRecord> partHistoryPage(const Category &c, HistoryCursor &cursor, int limit);
     // Pages of a table's records and of its deleted parts (the newest
     // deletion of each name no part bears now), older than `olderThan` (0:
     // from the newest).

@@ -615,31 +615,39 @@ std::optional<PartRow> Catalogue::partRow(const Category &c, const QString &name
 
 QList<HistoryRecord> Catalogue::partHistory(const Category &c, const QString &name)
 {
+    HistoryCursor cursor{name, 0};
+    return partHistoryPage(c, cursor, 0);
+}
+
+QList<HistoryRecord> Catalogue::partHistoryPage(const Category &c, HistoryCursor &cursor, int limit)
+{
     refuseWithoutHistory(c);
     QList<HistoryRecord> records;
-    QString current = name;
-    qint64 olderThan = 0;
     // Newest first; a rename into the current name ends that name's part of
     // the story, and the part's older records stand under its old name.
     // Every step goes further back in time, so the walk ends.
-    for (;;) {
-        const QList<HistoryRecord> found = readRecords(c, hs::nameRecords(c.table, current, olderThan));
-        std::optional<std::pair<QString, qint64>> renamedFrom;
+    while (!cursor.name.isEmpty() && (limit <= 0 || records.size() < limit)) {
+        const int want = limit <= 0 ? 0 : limit - int(records.size());
+        const QList<HistoryRecord> found = readRecords(c, hs::nameRecords(c.table, cursor.name, cursor.olderThan, want));
+        bool renamed = false;
         for (const HistoryRecord &r : found) {
             records.append(r);
+            cursor.olderThan = r.id;
             if (r.before && r.after) {
                 const QString oldName = partName(c, *r.before);
                 if (oldName != partName(c, *r.after)) {
-                    renamedFrom = std::make_pair(oldName, r.id);
+                    cursor.name = oldName;
+                    renamed = true;
                     break;
                 }
             }
         }
-        if (!renamedFrom)
-            return records;
-        current = renamedFrom->first;
-        olderThan = renamedFrom->second;
+        // A name whose records ran out before the page did is read to its
+        // start.
+        if (!renamed && (want == 0 || found.size() < want))
+            cursor.name.clear();
     }
+    return records;
 }
 
 QList<HistoryRecord> Catalogue::tableHistory(const Category &c, qint64 olderThan, int limit)

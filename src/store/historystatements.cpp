@@ -229,7 +229,7 @@ Statement importRecorded(const Category &c, const PartRow &row, const Stamp &sta
             values};
 }
 
-Statement nameRecords(const QString &table, const QString &name, qint64 olderThan)
+Statement nameRecords(const QString &table, const QString &name, qint64 olderThan, int limit)
 {
     QVariantList values{table, name};
     QString older;
@@ -237,8 +237,13 @@ Statement nameRecords(const QString &table, const QString &name, qint64 olderTha
         older = QStringLiteral(" AND Id < ?");
         values.append(olderThan);
     }
-    return {QStringLiteral("SELECT %1 FROM Historie WHERE Tabulka = ? AND Nazev_soucastky = ?%2 ORDER BY Id DESC")
-                .arg(Columns, older),
+    QString limited;
+    if (limit > 0) {
+        limited = QStringLiteral(" LIMIT ?");
+        values.append(limit);
+    }
+    return {QStringLiteral("SELECT %1 FROM Historie WHERE Tabulka = ? AND Nazev_soucastky = ?%2 ORDER BY Id DESC%3")
+                .arg(Columns, older, limited),
             values};
 }
 

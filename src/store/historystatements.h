@@ -78,7 +78,7 @@ QVariantList importValues(const Category &c, const Stamp &stamp);
 inline constexpr int RecordColumns = 12;
 // The records of one name in one table, newest first, older than `olderThan`
 // (0: any).
-Statement nameRecords(const QString &table, const QString &name, qint64 olderThan);
+Statement nameRecords(const QString &table, const QString &name, qint64 olderThan, int limit = 0);
 // The newest record of one name.
 Statement latestRecord(const QString &table, const QString &name);
 // A page of a table's records, newest first.
