@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <memory>
 #include <semaphore>
 
 namespace partanex::test {
@@ -15,29 +16,34 @@ class WorkerHold final
 public:
     explicit WorkerHold(CatalogueWorker &worker) : m_worker(worker)
     {
+        // The job holds the semaphores too: the thread may still be leaving
+        // acquire() when this object is gone.
         m_worker.post<int>(
             QStringLiteral("test:hold"), &m_context,
-            [this](Catalogue &, const JobControl &) {
-                m_started.release();
-                m_release.acquire();
+            [state = m_state](Catalogue &, const JobControl &) {
+                state->started.release();
+                state->release.acquire();
                 return 0;
             },
             [](CatalogueWorker::Outcome<int>) {});
-        m_started.acquire();
+        m_state->started.acquire();
     }
     ~WorkerHold()
     {
-        m_release.release();
+        m_state->release.release();
         m_worker.cancel(QStringLiteral("test:hold"));
     }
     WorkerHold(const WorkerHold &) = delete;
     WorkerHold &operator=(const WorkerHold &) = delete;
 
 private:
+    struct State {
+        std::binary_semaphore started{0};
+        std::binary_semaphore release{0};
+    };
     CatalogueWorker &m_worker;
     QObject m_context;
-    std::binary_semaphore m_started{0};
-    std::binary_semaphore m_release{0};
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 // The letter after a single "&" of a caption, lower-cased; none for "&&".
