@@ -93,8 +93,9 @@ void open(App &app, const QString &path)
     auto files = answerFileDialog({path});
     child<QAction>(app.windows->form1.get(), "Importovat_tabulku")->trigger();
     QTRY_VERIFY(window(app)->isVisible());
-    QTRY_VERIFY2(!child<QLabel>(window(app), "lblStav")->text().contains("čte celý"),
-                 qPrintable(child<QLabel>(window(app), "lblStav")->text()));
+    // A big file takes a while under the sanitizers on a busy machine.
+    QTRY_VERIFY2_WITH_TIMEOUT(!child<QLabel>(window(app), "lblStav")->text().contains("čte celý"),
+                              qPrintable(child<QLabel>(window(app), "lblStav")->text()), 120000);
 }
 
 QComboBox *combo(App &app, const QString &name)
