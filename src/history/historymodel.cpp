@@ -42,6 +42,7 @@ void HistoryModel::load(Mode mode, const QString &name)
     } catch (...) {
         m_records.clear();
         m_stored.clear();
+        m_complete = true;
         endResetModel();
         throw;
     }
