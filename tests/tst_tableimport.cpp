@@ -33,6 +33,7 @@ private slots:
     void allOrNothing();
     void cancelledAndDryRunWriteNothing();
     void readOnlyCatalogueIsRefused();
+    void recordedAsOneBatch();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -282,6 +283,32 @@ void TestTableImport::readOnlyCatalogueIsRefused()
         QCOMPARE(e.kind(), StoreError::Kind::ReadOnly);
     }
     QCOMPARE(db.count(bt), 0);
+}
+
+void TestTableImport::recordedAsOneBatch()
+{
+    // Where the catalogue keeps a history, the new rows and the replaced
+    // part are one batch, and revert-batch takes the import back whole.
+    TestCatalogue db;
+    db.addHistory();
+    const Category &bt = category("BT");
+    db.addPart(bt, "BC547", {"PNP"}, {1, 1, 1, 1, 1}, "stará");
+    const QStringList before = storedLines(db, bt);
+    const QString path = write("batch.csv", BtHeader + "BC557,PNP,45,0.1,0.5,110,150\n"
+                                                       "BC547,NPN,45,0.1,0.5,110,300\n");
+    tableimport::Job job = guessedJob(path, bt);
+    job.duplicates = tableimport::Duplicates::Replace;
+    const ImportOutcome o = importFile(db, job);
+    QCOMPARE(o.summaries[0].written, 2);
+    QVERIFY(!o.batch.isEmpty());
+    QCOMPARE(storedLines(db, bt).size(), 2);
+
+    Catalogue catalogue(db.config());
+    const Catalogue::RevertOutcome reverted = catalogue.revertBatch(o.batch);
+    QCOMPARE(reverted.records, 2);
+    QCOMPARE(reverted.reverted, 2);
+    QVERIFY(reverted.conflicts.isEmpty());
+    QCOMPARE(storedLines(db, bt), before);
 }
 
 QTEST_GUILESS_MAIN(TestTableImport)
