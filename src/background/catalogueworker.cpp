@@ -145,18 +145,27 @@ void CatalogueWorker::loop()
             QPointer<QObject> context = task->context;
             std::function<void(qint64, qint64, const QString &)> report = task->progress;
             auto cancelled = task->cancelled;
-            control.m_progress = [latest, context, report, cancelled](qint64 done, qint64 total, const QString &text) {
+            CatalogueWorker *self = this;
+            control.m_progress = [self, latest, context, report, cancelled](qint64 done, qint64 total,
+                                                                            const QString &text) {
                 {
                     std::lock_guard lock(latest->mutex);
                     latest->done = done;
                     latest->total = total;
                     latest->text = text;
                 }
-                if (cancelled->load() || !context || latest->inFlight.exchange(true))
+                if (cancelled->load() || latest->inFlight.exchange(true))
                     return;
+                // Posted to the worker, which outlives this thread: the
+                // context may be going away on its own thread meanwhile, and
+                // only there may it be asked whether it is still alive.
                 QMetaObject::invokeMethod(
-                    context.data(),
-                    [latest, report, cancelled] {
+                    self,
+                    [latest, report, cancelled, context] {
+                        if (!context) {
+                            latest->inFlight = false;
+                            return;
+                        }
                         qint64 d = 0;
                         qint64 t = 0;
                         QString x;
@@ -182,14 +191,14 @@ void CatalogueWorker::loop()
         }
         if (task->cancelled->load())
             continue;
-        if (!task->context)
-            continue;
-        QPointer<CatalogueWorker> self(this);
+        // The worker is the receiver (it is destroyed only after this thread
+        // has ended); whether the context still lives is asked on its own
+        // thread, where it is destroyed.
         QMetaObject::invokeMethod(
-            task->context.data(),
-            [self, task, ran] {
-                if (self)
-                    self->finished(task->channel, task->generation, ran, task->deliver);
+            this,
+            [this, task, ran] {
+                if (task->context)
+                    finished(task->channel, task->generation, ran, task->deliver);
             },
             Qt::QueuedConnection);
     }
