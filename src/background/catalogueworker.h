@@ -63,8 +63,9 @@ private:
 // every job of its channel still queued or running. An outdated job is
 // cancelled (it sees JobControl::cancelled()) and its outcome is never
 // delivered, so a window never applies a result that a newer request has
-// replaced. Outcomes run on the thread of their context object, and not at
-// all once that object is gone.
+// replaced. Outcomes run on the thread that made the worker, which must be
+// the thread of their context objects, and not at all once the context is
+// gone.
 class CatalogueWorker final : public QObject
 {
     Q_OBJECT
@@ -81,7 +82,8 @@ public:
         std::exception_ptr exception; // and what it threw, for a caller that asks by type
     };
 
-    // Queues `job` on `channel`; `done` runs on `context`'s thread with the
+    // Queues `job` on `channel`; `done` runs on the worker's (and
+    // `context`'s) thread with the
     // job's outcome unless the job was outdated or cancelled meanwhile, and
     // `progress` (optional) with the job's progress.
     template <typename Result>
