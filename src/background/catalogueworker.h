@@ -83,9 +83,9 @@ public:
     };
 
     // Queues `job` on `channel`; `done` runs on the worker's (and
-    // `context`'s) thread with the
-    // job's outcome unless the job was outdated or cancelled meanwhile, and
-    // `progress` (optional) with the job's progress.
+    // `context`'s) thread with the job's outcome unless the job was outdated
+    // or cancelled meanwhile, and `progress` (optional) with the job's
+    // progress.
     template <typename Result>
     void post(const QString &channel, QObject *context, std::function<Result(Catalogue &, const JobControl &)> job,
               std::function<void(Outcome<Result>)> done,
