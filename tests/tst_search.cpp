@@ -74,6 +74,8 @@ private slots:
     void rankedResults();
     void atMostTwoHundredShown_data();
     void atMostTwoHundredShown();
+    void commonWordCountsEveryFormOfIt_data();
+    void commonWordCountsEveryFormOfIt();
     void writesFromOutsideAreFound();
     void similarPart_data();
     void similarPart();
@@ -193,6 +195,45 @@ void TestSearch::atMostTwoHundredShown()
     // Through the index a rank that fills its share is counted apart.
     QCOMPARE(results.total.has_value(), !indexed);
     QCOMPARE(countParts(catalogue, searchtext::Query("cap")), 250);
+}
+
+void TestSearch::commonWordCountsEveryFormOfIt_data()
+{
+    atMostTwoHundredShown_data();
+}
+
+// A word that more descriptions hold whole than the list shows: the list is
+// filled from them, and the count takes in the words it only begins too.
+void TestSearch::commonWordCountsEveryFormOfIt()
+{
+    QFETCH(bool, indexed);
+    TestCatalogue db;
+    Catalogue catalogue(db.config());
+    if (indexed)
+        indexEverything(catalogue);
+    db.exec("BEGIN");
+    for (int i = 0; i < 260; ++i) {
+        db.addPart(BT, QString("Q%1").arg(i, 3, 10, QChar('0')), {"NPN"}, {},
+                   i < 30 ? "Pro zesilovač s výkonovým stupněm" : "Výkonový tranzistor");
+    }
+    db.exec("COMMIT");
+
+    const searchtext::Query query("výkonový");
+    const SearchResults results = findParts(catalogue, query);
+    QCOMPARE(results.hits.size(), ShownHits);
+    // SQLite's index lists the whole words, though the other forms come first in the table.
+    const bool wholeFirst = indexed && !db.isPostgreSQL();
+    for (const SearchHit &hit : results.hits) {
+        QCOMPARE(hit.rank, searchtext::Rank::Description);
+        if (wholeFirst)
+            QCOMPARE(hit.description, "Výkonový tranzistor");
+    }
+    QCOMPARE(results.total.has_value(), !indexed);
+    QCOMPARE(countParts(catalogue, query), 260);
+    // Fewer whole words than the list shows: every form is listed.
+    const SearchResults few = findParts(catalogue, searchtext::Query("výkonovým"));
+    QCOMPARE(few.hits.size(), 30);
+    QCOMPARE(few.total, std::optional<qsizetype>(30));
 }
 
 // Another program writes the table while the catalogue is open: inserts,

@@ -68,6 +68,27 @@ void readRank(Catalogue &catalogue, const Category &c, const Statement &s, Rank 
         out.complete = false;
 }
 
+// On SQLite a word of the description typed whole is looked up as a whole
+// word first: when that alone fills the rank, the list shows those rows and
+// the common word's every row is never gathered (at a million parts a word a
+// sixth of them hold takes a millisecond instead of tens). Otherwise every
+// word it begins is read, which the whole words are part of.
+void readDescriptionRank(Catalogue &catalogue, const Category &c, const Query &q, TableHits &out)
+{
+    const auto driver = catalogue.driver(c);
+    if (driver == DatabaseTarget::Driver::SQLite) {
+        TableHits whole;
+        readRank(catalogue, c, ss::wholeWordHits(c, driver, q, Asked), Rank::Description, whole);
+        if (!whole.complete) {
+            out.hits += whole.hits;
+            out.found += whole.found;
+            out.complete = false;
+            return;
+        }
+    }
+    readRank(catalogue, c, ss::descriptionHits(c, driver, q, Asked), Rank::Description, out);
+}
+
 // Near misses come by their keys; what a better rank takes is left to it.
 void readNearMisses(Catalogue &catalogue, const Category &c, const Query &q, TableHits &out)
 {
@@ -94,7 +115,7 @@ TableHits indexedHits(Catalogue &catalogue, const Category &c, const Query &q, c
         readRank(catalogue, c, ss::containsHits(c, driver, q, Asked), Rank::Contains, out);
     poll(check);
     if (!q.phrases.isEmpty())
-        readRank(catalogue, c, ss::descriptionHits(c, driver, q, Asked), Rank::Description, out);
+        readDescriptionRank(catalogue, c, q, out);
     poll(check);
     readNearMisses(catalogue, c, q, out);
     return out;

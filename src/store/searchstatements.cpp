@@ -118,12 +118,13 @@ void addNotContains(Condition &where, const Category &c, Driver driver, const se
               {q.key});
 }
 
-void addDescription(Condition &where, const Category &c, Driver driver, const searchtext::Query &q)
+void addDescription(Condition &where, const Category &c, Driver driver, const searchtext::Query &q,
+                    bool wholeWords = false)
 {
     if (isSQLite(driver)) {
         QStringList phrases;
         for (const QStringList &phrase : q.phrases)
-            phrases.append(ftsString(phrase.join(u' ')) + u'*');
+            phrases.append(ftsString(phrase.join(u' ')) + (wholeWords ? QString() : QStringLiteral("*")));
         where.add(QStringLiteral("%1 MATCH ?").arg(object(c, "popis")), {phrases.join(QStringLiteral(" AND "))});
         return;
     }
@@ -164,10 +165,10 @@ Condition containsCondition(const Category &c, Driver driver, const searchtext::
     return where;
 }
 
-Condition descriptionCondition(const Category &c, Driver driver, const searchtext::Query &q)
+Condition descriptionCondition(const Category &c, Driver driver, const searchtext::Query &q, bool wholeWords = false)
 {
     Condition where;
-    addDescription(where, c, driver, q);
+    addDescription(where, c, driver, q, wholeWords);
     addBetterExcluded(where, c, driver, q, searchtext::Rank::Description);
     return where;
 }
@@ -302,6 +303,12 @@ Statement containsHits(const Category &c, Driver driver, const searchtext::Query
 Statement descriptionHits(const Category &c, Driver driver, const searchtext::Query &q, int limit)
 {
     return statement(rankSelect(c, driver, "popis", hitList(c)), descriptionCondition(c, driver, q),
+                     limited(limit));
+}
+
+Statement wholeWordHits(const Category &c, Driver driver, const searchtext::Query &q, int limit)
+{
+    return statement(rankSelect(c, driver, "popis", hitList(c)), descriptionCondition(c, driver, q, true),
                      limited(limit));
 }
 

@@ -47,6 +47,12 @@ Statement indexRights(const Category &c);
 Statement prefixHits(const Category &c, Driver driver, const searchtext::Query &q, int limit);
 Statement containsHits(const Category &c, Driver driver, const searchtext::Query &q, int limit);
 Statement descriptionHits(const Category &c, Driver driver, const searchtext::Query &q, int limit);
+// SQLite only: the description rank's hits whose words the query's words
+// are whole (its last word too, which descriptionHits() takes as a word's
+// beginning), a subset of descriptionHits(). Such hits stream from the
+// full-text index, where a word's beginning first gathers every row of every
+// word it begins.
+Statement wholeWordHits(const Category &c, Driver driver, const searchtext::Query &q, int limit);
 Statement prefixCount(const Category &c, Driver driver, const searchtext::Query &q);
 Statement containsCount(const Category &c, Driver driver, const searchtext::Query &q);
 Statement descriptionCount(const Category &c, Driver driver, const searchtext::Query &q);
