@@ -43,8 +43,13 @@ qsizetype engineSearch(Baseline &base, const searchtext::Query &q, DatabaseTarge
             rows += base.readNames(ss::prefixHits(c, driver, q, ShownHits + 1));
         if (q.looksInside())
             rows += base.readNames(ss::containsHits(c, driver, q, ShownHits + 1));
-        if (!q.phrases.isEmpty())
-            rows += base.readNames(ss::descriptionHits(c, driver, q, ShownHits + 1));
+        if (!q.phrases.isEmpty()) {
+            // Whole words first on SQLite, as the search does.
+            const qsizetype whole = driver == DatabaseTarget::Driver::SQLite
+                                        ? base.readNames(ss::wholeWordHits(c, driver, q, ShownHits + 1))
+                                        : 0;
+            rows += whole > ShownHits ? whole : base.readNames(ss::descriptionHits(c, driver, q, ShownHits + 1));
+        }
         if (!q.nearMisses.isEmpty())
             rows += base.readNames(ss::keyHits(c, driver, q.nearMisses));
     }
