@@ -650,10 +650,15 @@ void PlotView::paintEvent(QPaintEvent *)
         // these axes, or an empty area until the new one comes.
         painter.fillRect(m_area, Qt::white);
         const std::optional<QRectF> there = m_picture ? whereNow(m_picture->key) : std::nullopt;
-        if (there) {
+        const PictureKey &old = m_picture ? m_picture->key : m_wanted;
+        if (m_picture && old.width == m_wanted.width && old.height == m_wanted.height && old.ratio == m_wanted.ratio
+            && sameAxis(old.x, m_xAxis) && sameAxis(old.y, m_yAxis)) {
+            // The same place (the points are being drawn anew): as it is.
+            painter.drawImage(m_area.topLeft(), m_picture->image);
+        } else if (there) {
+            // Scaled the quick way: it shows for a moment only.
             painter.save();
             painter.setClipRect(m_area);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawImage(*there, m_picture->image);
             painter.restore();
         }
