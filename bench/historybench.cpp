@@ -34,15 +34,16 @@ namespace partanex::bench {
 namespace {
 
 struct WriteTimes {
-    double add = 0;
-    double change = 0;
-    double remove = 0;
+    Measured add;
+    Measured change;
+    Measured changeAgain;
+    Measured remove;
 };
 
 // An add through the add dialog (the list refilled), a change through the
 // change dialog, and the delete of that part through the tab, as in the
 // catalogue's own bench.
-WriteTimes writeOnce(Program &program, const Category &bt, qsizetype parts, qsizetype index)
+WriteTimes writeOnce(Timings &t, Program &program, const Category &bt, qsizetype parts, qsizetype index)
 {
     const QVariantList part = cataloguetool::syntheticPart(bt, parts + 1000 + index, parts);
     const QString name = part[bt.nameIndex()].toString();
@@ -56,23 +57,28 @@ WriteTimes writeOnce(Program &program, const Category &bt, qsizetype parts, qsiz
     child<QLineEdit>(add, QStringLiteral("Edit1BT"))->setText(name);
     for (int box = 2; box <= 6; ++box)
         child<QLineEdit>(add, QStringLiteral("Edit%1BT").arg(box))->setText(QStringLiteral("10"));
-    times.add = timed([&] {
+    times.add = t.program([&] {
         child<QPushButton>(add, QStringLiteral("btnPridejBT"))->click();
         settle();
     });
     add->hide();
 
-    change->openFor(name);
-    settle();
-    child<QLineEdit>(change, QStringLiteral("Edit2BT"))->setText(QStringLiteral("11"));
-    times.change = timed([&] {
-        child<QPushButton>(change, QStringLiteral("btnZmenBT"))->click();
+    // The first save of a run, then another: on PostgreSQL a connection
+    // prepares the recorded change at its first save and reuses the plan.
+    for (Measured *time : {&times.change, &times.changeAgain}) {
+        change->openFor(name);
         settle();
-    });
-    change->hide();
+        child<QLineEdit>(change, QStringLiteral("Edit2BT"))->setText(time == &times.change ? QStringLiteral("11")
+                                                                                            : QStringLiteral("12"));
+        *time = t.program([&] {
+            child<QPushButton>(change, QStringLiteral("btnZmenBT"))->click();
+            settle();
+        });
+        change->hide();
+    }
 
     selectRow(child<QListView>(tab, QStringLiteral("DBListBox1")), rowOf(tab->names(), name));
-    times.remove = timed([&] {
+    times.remove = t.program([&] {
         confirmWhenAsked();
         child<QPushButton>(tab, QStringLiteral("btnSmazBT"))->click();
         settle();
@@ -105,10 +111,14 @@ QList<Result> measureHistory(const QString &engine, const DatabaseTarget &target
     t.countRoundTrips(options.roundTrips);
     QMap<QString, QString> targets;
     const QString add = QStringLiteral("add, with the history against without (dialog, list refilled)");
-    const QString change = QStringLiteral("change with its stale-save check, against without (dialog)");
+    const QString change = QStringLiteral("change with its stale-save check, against without (dialog, first save)");
+    const QString changeAgain = QStringLiteral("change with its stale-save check, against without (dialog, next save)");
     const QString remove = QStringLiteral("delete, with the history against without (confirmed, list refilled)");
-    for (const QString &name : {add, change, remove})
+    for (const QString &name : {add, change, changeAgain, remove}) {
         targets[name] = QStringLiteral("≤ 1.2×");
+        // The dialogs' and the tab's own handlers.
+        t.handler(name);
+    }
 
     // Without the history: its table set aside, so that a program started
     // now finds none and runs the Parts' own statements.
@@ -124,7 +134,7 @@ QList<Result> measureHistory(const QString &engine, const DatabaseTarget &target
             try {
                 Program program(target);
                 program.showTab(bt);
-                (recorded ? with : without) = writeOnce(program, bt, parts, index++);
+                (recorded ? with : without) = writeOnce(t, program, bt, parts, index++);
             } catch (...) {
                 if (!recorded)
                     base->run(back);
@@ -135,6 +145,7 @@ QList<Result> measureHistory(const QString &engine, const DatabaseTarget &target
         }
         t.add(add, with.add, without.add);
         t.add(change, with.change, without.change);
+        t.add(changeAgain, with.changeAgain, without.changeAgain);
         t.add(remove, with.remove, without.remove);
     }
 
@@ -184,20 +195,9 @@ QList<Result> measureHistory(const QString &engine, const DatabaseTarget &target
     }
     t.listed(open, window->view()->model()->rowCount());
 
+    // With --delayed the round trips of each save are counted beside its
+    // time: the check must add none to a change (it is part of the write).
     QList<Result> results = t.results(engine, parts, targets);
-    // What the check of a change costs beyond the change without it, in the
-    // engine's round trips (a trivial statement through the C API).
-    QList<double> trips;
-    for (int run = 0; run < 20; ++run)
-        trips.append(timed([&] { base->lookup({QStringLiteral("SELECT 1"), {}}); }));
-    const double trip = median(trips);
-    for (const Result &r : std::as_const(results)) {
-        if (r.name == change && trip > 0) {
-            results.append({engine, parts, QStringLiteral("  the check's cost, in round trips of the engine"), -1,
-                            (r.program - r.baseline) / trip, 0, QStringLiteral("≤ 1")});
-            break;
-        }
-    }
     return results;
 }
 

@@ -131,6 +131,8 @@ void TestSearch::rankedResults_data()
     QTest::newRow("wrong character") << "bc548" << QStringList{"BT BC547 4", "BT bc547 4"};
     QTest::newRow("missing character") << "bc57b" << QStringList{"BT BC547B 4"};
     QTest::newRow("no typo below five") << "lm35" << QStringList{"OA LM358 1"};
+    QTest::newRow("too short to look inside, its own description too")
+        << "tl" << QStringList{"OA TL071 1", "OA TL072 1", "OA NE5532 3"};
     QTest::newRow("each name once, best rank first")
         << "tl071" << QStringList{"OA TL071 1", "OA NE5532 3", "OA TL072 4"};
     QTest::newRow("nothing") << "xyz123" << QStringList{};

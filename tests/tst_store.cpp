@@ -1,5 +1,6 @@
 #include "catalogue.h"
 #include "namelist.h"
+#include "nativeread.h"
 #include "schema.h"
 #include "statements.h"
 #include "storeerror.h"
@@ -8,6 +9,7 @@
 #include "values.h"
 
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -59,6 +61,7 @@ private slots:
     void aliasFileProblems_data();
     void aliasFileProblems();
     void lockedFileWritesNothing();
+    void preparedStatementsForgottenByTheServer();
 };
 
 void TestStore::descriptors()
@@ -664,6 +667,40 @@ void TestStore::lockedFileWritesNothing()
     }
     db.releaseLock();
     QCOMPARE(db.allNames(category("BT")), QStringList{"BC547"});
+}
+
+// A PostgreSQL connection prepares a write the first time it runs it. A
+// server that forgot it (DEALLOCATE ALL, DISCARD ALL) gets it again outside a
+// transaction; inside one the failure is reported, never a wrong answer.
+void TestStore::preparedStatementsForgottenByTheServer()
+{
+    TestCatalogue db;
+    if (!db.isPostgreSQL())
+        QSKIP("only PostgreSQL's connections prepare statements");
+    QSqlDatabase connection = db.connection();
+    const Statement s{QStringLiteral("SELECT ?::int + 1"), {41}};
+    auto run = [&](QSqlError &error) {
+        QList<QVariantList> out;
+        error = QSqlError();
+        if (!nativeread::rows(connection, s, out, error))
+            return -1;
+        return out.value(0).value(0).toInt();
+    };
+    QSqlError error;
+    for (const bool forget : {false, false, true, false}) {
+        if (forget)
+            QVERIFY(QSqlQuery(connection).exec(QStringLiteral("DEALLOCATE ALL")));
+        QCOMPARE(run(error), 42);
+        QVERIFY2(!error.isValid(), qPrintable(error.text()));
+    }
+
+    QVERIFY(QSqlQuery(connection).exec(QStringLiteral("DEALLOCATE ALL")));
+    QVERIFY(connection.transaction());
+    run(error);
+    QVERIFY(error.isValid());
+    QVERIFY(connection.rollback());
+    QCOMPARE(run(error), 42);
+    QVERIFY2(!error.isValid(), qPrintable(error.text()));
 }
 
 QTEST_MAIN(TestStore)

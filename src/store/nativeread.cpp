@@ -1,6 +1,7 @@
 #include "nativeread.h"
 
 #include <QByteArrayList>
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlQuery>
 
@@ -13,6 +14,8 @@
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace partanex::nativeread {
@@ -225,11 +228,119 @@ public:
         return error;
     }
 
+    // The same exchange for a statement prepared on this connection before:
+    // the server parses and plans it once per connection, not at every run.
+    // A write with its history record is several CTEs in one statement,
+    // which the server plans in about a millisecond and runs in a tenth of
+    // one.
+    std::unique_ptr<PGresult, void (*)(PGresult *)> runPrepared(PGconn *db) const;
+
+    const QByteArray &sql() const { return m_sql; }
+    int count() const { return int(m_values.size()); }
+
 private:
     QByteArray m_sql;
     QByteArrayList m_texts;
     std::vector<const char *> m_values;
 };
+
+// The names of the statements each connection has prepared. A connection is
+// known by its handle and its server process, so that a handle freed and
+// reused by a new connection is never taken for the old one; the entries of
+// a connection gone stay until its handle is reused (a few names each).
+class PreparedNames final
+{
+public:
+    // The name `sql` is prepared under on `db`, or an empty one.
+    QByteArray nameOf(PGconn *db, const QByteArray &sql)
+    {
+        const std::lock_guard lock(m_mutex);
+        return entryOf(db).names.value(sql);
+    }
+
+    // A new name for `sql` on `db`, or an empty one when the connection has
+    // as many as it keeps (a statement made up anew each time, were there
+    // one, would not fill the server with plans).
+    QByteArray newName(PGconn *db)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (entryOf(db).names.size() >= MostPerConnection)
+            return {};
+        return QByteArrayLiteral("partanex_") + QByteArray::number(++m_last);
+    }
+
+    void prepared(PGconn *db, const QByteArray &sql, const QByteArray &name)
+    {
+        const std::lock_guard lock(m_mutex);
+        entryOf(db).names.insert(sql, name);
+    }
+
+    void forget(PGconn *db)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_connections.erase(db);
+    }
+
+private:
+    static constexpr qsizetype MostPerConnection = 256;
+
+    struct Entry {
+        int process = 0;
+        QHash<QByteArray, QByteArray> names;
+    };
+
+    Entry &entryOf(PGconn *db)
+    {
+        Entry &entry = m_connections[db];
+        const int process = PQbackendPID(db);
+        if (entry.process != process) {
+            entry.process = process;
+            entry.names.clear();
+        }
+        return entry;
+    }
+
+    std::mutex m_mutex;
+    std::unordered_map<PGconn *, Entry> m_connections;
+    quint64 m_last = 0;
+};
+
+PreparedNames &preparedNames()
+{
+    static PreparedNames names;
+    return names;
+}
+
+std::unique_ptr<PGresult, void (*)(PGresult *)> PostgresStatement::runPrepared(PGconn *db) const
+{
+    using Result = std::unique_ptr<PGresult, void (*)(PGresult *)>;
+    PreparedNames &names = preparedNames();
+    // Outside a transaction a statement the server has forgotten (someone
+    // ran DEALLOCATE ALL or DISCARD ALL on the connection) is prepared again;
+    // inside one its failure has already ended the transaction, and the
+    // caller hears of it as of any failed statement.
+    const bool idle = PQtransactionStatus(db) == PQTRANS_IDLE;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QByteArray name = names.nameOf(db, m_sql);
+        if (name.isEmpty()) {
+            name = names.newName(db);
+            if (name.isEmpty())
+                return run(db);
+            Result prepared(PQprepare(db, name.constData(), m_sql.constData(), count(), nullptr), &PQclear);
+            if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
+                return prepared;
+            names.prepared(db, m_sql, name);
+        }
+        Result result(PQexecPrepared(db, name.constData(), count(), m_values.data(), nullptr, nullptr, 0), &PQclear);
+        const char *state = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
+        if (attempt == 0 && idle && state && qstrcmp(state, "26000") == 0) {
+            names.forget(db);
+            continue;
+        }
+        return result;
+    }
+    return run(db);
+}
 
 QSqlError readPostgres(PGconn *db, const Statement &s, Names &names)
 {
@@ -387,7 +498,7 @@ bool rows(const QSqlDatabase &db, const Statement &s, QList<QVariantList> &out, 
     PGconn *handle = postgresHandle(db);
     if (!handle)
         return false;
-    const auto result = PostgresStatement(s).run(handle);
+    const auto result = PostgresStatement(s).runPrepared(handle);
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         error = postgresError(handle, result.get());

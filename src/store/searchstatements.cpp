@@ -312,14 +312,40 @@ Statement prefixCount(const Category &c, Driver driver, const searchtext::Query 
     return statement(countOf(c), where);
 }
 
+// On SQLite a count reads the full-text table alone: what the better ranks
+// took is the set of rowids of their own index, collected once (the unary
+// plus keeps that set from being handed to the full-text table, which would
+// look up each rowid anew), instead of every match joined to its row and its
+// key computed. At a million rows a common word is counted in a tenth of the
+// time. The sets are the hits' own: a key that starts with the query also
+// contains it, so the names containing it are a superset of the prefix rank.
 Statement containsCount(const Category &c, Driver driver, const searchtext::Query &q)
 {
-    return statement(rankSelect(c, driver, "nazev", QStringLiteral("count(*)")), containsCondition(c, driver, q));
+    if (!isSQLite(driver))
+        return statement(rankSelect(c, driver, "nazev", QStringLiteral("count(*)")), containsCondition(c, driver, q));
+    Condition where;
+    addContains(where, c, driver, q);
+    where.add(QStringLiteral("+rowid NOT IN (SELECT rowid FROM %1 WHERE %2 >= ? AND %2 < ?)")
+                  .arg(c.table, keyOf(driver, c.table)),
+              {q.key, searchtext::prefixEnd(q.key)});
+    return statement(QStringLiteral("SELECT count(*) FROM %1").arg(object(c, "nazev")), where);
 }
 
 Statement descriptionCount(const Category &c, Driver driver, const searchtext::Query &q)
 {
-    return statement(rankSelect(c, driver, "popis", QStringLiteral("count(*)")), descriptionCondition(c, driver, q));
+    if (!isSQLite(driver))
+        return statement(rankSelect(c, driver, "popis", QStringLiteral("count(*)")), descriptionCondition(c, driver, q));
+    Condition where;
+    addDescription(where, c, driver, q);
+    if (q.looksInside()) {
+        where.add(QStringLiteral("+rowid NOT IN (SELECT rowid FROM %1 WHERE %1 MATCH ?)").arg(object(c, "nazev")),
+                  {ftsString(q.key)});
+    } else if (!q.key.isEmpty()) {
+        where.add(QStringLiteral("+rowid NOT IN (SELECT rowid FROM %1 WHERE %2 >= ? AND %2 < ?)")
+                      .arg(c.table, keyOf(driver, c.table)),
+                  {q.key, searchtext::prefixEnd(q.key)});
+    }
+    return statement(QStringLiteral("SELECT count(*) FROM %1").arg(object(c, "popis")), where);
 }
 
 Statement keyHits(const Category &c, Driver driver, const QStringList &keys)

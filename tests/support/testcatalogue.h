@@ -62,6 +62,8 @@ public:
     void exec(const QString &sql);
     // The rows a statement selects, on the test's own connection.
     QList<QVariantList> query(const QString &sql);
+    // The test's own connection itself.
+    QSqlDatabase connection() { return db(); }
     void dropTable(const Category &c);
     // Holds the table locked against writing, as another program in the middle
     // of a write would, until releaseLock().
