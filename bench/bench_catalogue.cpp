@@ -1,7 +1,7 @@
 // The program against the engine's own limit, at catalogue scale.
 //
 //   bench_catalogue [--engine sqlite|postgresql|both] [--million] [--runs N] [--keep DIR] [--verbose]
-//                   [--search-only] [--delayed]
+//                   [--search-only] [--plot-only] [--delayed]
 //   bench_catalogue --history [the same options]   the change history's cases alone
 //   bench_catalogue --soak [SECONDS] [--engine ...] 16 desks on PostgreSQL, 4 on SQLite, for SECONDS (60)
 //
@@ -88,6 +88,7 @@ int main(int argc, char *argv[])
                         QStringLiteral("folder")},
                        {QStringLiteral("verbose"), QStringLiteral("every run's figures on stderr")},
                        {QStringLiteral("search-only"), QStringLiteral("only the search box's cases")},
+                       {QStringLiteral("plot-only"), QStringLiteral("only the plot's case")},
                        {QStringLiteral("history"), QStringLiteral("the change history's cases alone")},
                        {QStringLiteral("soak"), QStringLiteral("the soak of many desks, for SECONDS"),
                         QStringLiteral("seconds")},
@@ -133,6 +134,7 @@ int main(int argc, char *argv[])
     options.runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
     options.verbose = parser.isSet(QStringLiteral("verbose"));
     options.searchOnly = parser.isSet(QStringLiteral("search-only"));
+    options.plotOnly = parser.isSet(QStringLiteral("plot-only"));
     const QString engine = parser.value(QStringLiteral("engine"));
     const bool sqlite = engine == QStringLiteral("sqlite") || engine == QStringLiteral("both");
     const bool postgres = engine == QStringLiteral("postgresql") || engine == QStringLiteral("both");

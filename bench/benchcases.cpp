@@ -189,6 +189,11 @@ QList<Result> measure(const QString &engine, const DatabaseTarget &target, const
         measureSearch(program, *base, t, targets, runs, parts);
         return t.results(engine, parts, targets);
     }
+    if (options.plotOnly) {
+        Program program(target);
+        measurePlot(program, *base, t, targets, runs);
+        return t.results(engine, parts, targets);
+    }
 
     // Start-up: the windows with their five lists, against the five lists
     // read by the C API plus the same windows over empty tables.

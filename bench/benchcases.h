@@ -39,6 +39,7 @@ struct Options {
     int runs = 5;
     bool verbose = false;
     bool searchOnly = false;  // only the search's cases
+    bool plotOnly = false;    // only the plot's case
     // Round trips to the server so far (a delaying proxy's count); empty
     // where the server is not behind one.
     std::function<qint64()> roundTrips;

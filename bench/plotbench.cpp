@@ -28,6 +28,20 @@ double msOf(const std::function<void()> &work)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// Paints the plot until the picture on screen shows its points, turning the
+// event loop while the picture is drawn elsewhere; the longest step, ms.
+double waitForPicture(PlotWindow &plot)
+{
+    PlotView *view = plot.view();
+    double longest = msOf([&] { view->repaint(); });
+    while (!view->pictureCurrent()) {
+        longest = std::max(longest, msOf([] { QCoreApplication::processEvents(); }));
+        if (!view->pictureCurrent())
+            QThread::usleep(200);
+    }
+    return std::max(longest, msOf([&] { view->repaint(); }));
+}
+
 } // namespace
 
 void measurePlot(Program &program, Baseline &base, Timings &t, QMap<QString, QString> &targets, int runs)
@@ -60,16 +74,17 @@ void measurePlot(Program &program, Baseline &base, Timings &t, QMap<QString, QSt
         t.pair(run, shown,
                [&] {
                    // From the refill to the first paint of its points. The
-                   // columns are read off the GUI thread; the GUI thread
-                   // turns its event loop meanwhile, as it does for the
-                   // user, and its longest turn is what the user could feel.
+                   // columns are read and the picture drawn off the GUI
+                   // thread; the GUI thread turns its event loop meanwhile,
+                   // as it does for the user, and its longest turn is what
+                   // the user could feel.
                    longest = msOf([&] { plot.listRefilled(all); });
                    while (plot.reading()) {
                        longest = std::max(longest, msOf([] { QCoreApplication::processEvents(); }));
                        if (plot.reading())
                            QThread::usleep(200);
                    }
-                   longest = std::max(longest, msOf([&] { plot.view()->repaint(); }));
+                   longest = std::max(longest, waitForPicture(plot));
                },
                [&] {
                    base.readNumbers(statements::listedColumns(bt, all, {numbers[0]}));
@@ -78,7 +93,7 @@ void measurePlot(Program &program, Baseline &base, Timings &t, QMap<QString, QSt
         t.add(stall, longest, 0);
         t.add(drawn, msOf([&] {
                   plot.view()->pointsChanged();
-                  plot.view()->repaint();
+                  waitForPicture(plot);
               }),
               0);
     }

@@ -4,7 +4,7 @@
 // on points lying on one another, the tab's selection drawn, hover text, the
 // plot following the list and its table, the reads off the GUI thread, zoom
 // and pan, the window's keys, device pixels and values at the ends of the
-// doubles.
+// doubles; many points drawn off the GUI thread.
 
 #include "appdriver.h"
 #include "catalogueworker.h"
@@ -233,6 +233,9 @@ private slots:
     void valuesAtTheEndsOfTheDoubles();
     void ticksAreRoundValues_data();
     void ticksAreRoundValues();
+    void manyPointsDrawnOffTheGuiThread();
+    void outdatedPictureNeverShown();
+    void destroyedWithAPicturePending();
 };
 
 void TestPlotWindow::everyTabPlotsItsList()
@@ -907,6 +910,159 @@ void TestPlotWindow::ticksAreRoundValues()
     for (const Tick &t : ticks({log, low, high}))
         got.append(t.value);
     QCOMPARE(got, values);
+}
+
+namespace {
+
+// Many points, more than the view draws in the paint: 10 × 10 places on a
+// grid of BT's first two number columns, each holding the rows i with
+// i % 100 equal to its index, stacked.
+struct ManyPoints {
+    static constexpr int Places = 100;
+    static constexpr int Rows = int(PlotView::DrawnAtOnceUpTo) + 10000;
+    PlotPoints points;
+
+    ManyPoints()
+    {
+        static_assert(Rows > PlotView::DrawnAtOnceUpTo);
+        const QList<Column> &numbers = category("BT").columnsOf(ColumnKind::Number);
+        std::vector<double> x(Rows);
+        std::vector<double> y(Rows);
+        for (int row = 0; row < Rows; ++row) {
+            x[size_t(row)] = 1 + (row % Places) % 10;
+            y[size_t(row)] = 1 + (row % Places) / 10;
+        }
+        points.setValues(numbers[0], std::move(x), numbers[1], std::move(y));
+    }
+    // The rows stacked with `row`, ascending.
+    static QList<int> stackedWith(int row)
+    {
+        QList<int> rows;
+        for (int r = row % Places; r < Rows; r += Places)
+            rows.append(r);
+        return rows;
+    }
+};
+
+} // namespace
+
+void TestPlotWindow::manyPointsDrawnOffTheGuiThread()
+{
+    ManyPoints many;
+    PlotView view(many.points);
+    QList<int> hovered;
+    view.setToolTipText([&](const QList<int> &rows) {
+        hovered = rows;
+        return QString("%1").arg(rows.size());
+    });
+    QSignalSpy clicked(&view, &PlotView::rowsClicked);
+    QSignalSpy ready(&view, &PlotView::pictureReady);
+    view.resize(700, 520);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    // Asked for, not yet there (it comes through the event loop): the view
+    // names nothing rather than guessing from no grid.
+    QVERIFY(!view.pictureCurrent());
+    QCOMPARE(view.pixelOf(7), std::nullopt);
+    QCOMPARE(view.rowAt(view.plotArea().center()), -1);
+    QVERIFY(view.rowsAt(view.plotArea().center()).isEmpty());
+    QTRY_VERIFY(view.pictureCurrent());
+    QVERIFY(ready.count() >= 1);
+    QCOMPARE(view.picture().size(), (QSizeF(view.plotArea().size()) * view.devicePixelRatioF()).toSize());
+
+    for (const int row : {0, 7, 55, 99, ManyPoints::Rows - 1}) {
+        const std::optional<QPoint> at = view.pixelOf(row);
+        QVERIFY(at);
+        const QList<int> stacked = ManyPoints::stackedWith(row);
+        QCOMPARE(view.rowsAt(*at), stacked);
+        QCOMPARE(view.rowAt(*at), stacked.last());
+        // The mouse resting there, and a click.
+        hovered.clear();
+        QHelpEvent help(QEvent::ToolTip, *at, view.mapToGlobal(*at));
+        QApplication::sendEvent(&view, &help);
+        QCOMPARE(hovered, stacked);
+        QTest::mouseClick(&view, Qt::LeftButton, {}, *at);
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(clicked.takeFirst().at(0).value<QList<int>>(), stacked);
+    }
+    // Painted again as it is: no new picture.
+    const qsizetype readyBefore = ready.count();
+    view.repaint();
+    QVERIFY(view.pictureCurrent());
+    QCOMPARE(ready.count(), readyBefore);
+}
+
+void TestPlotWindow::outdatedPictureNeverShown()
+{
+    ManyPoints many;
+    PlotView view(many.points);
+    // Every picture put on screen is the one the view asks for then.
+    int shown = 0;
+    int outdated = 0;
+    connect(&view, &PlotView::pictureReady, &view, [&] {
+        ++shown;
+        if (!view.pictureCurrent())
+            ++outdated;
+    });
+    view.resize(700, 520);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(view.pictureCurrent());
+
+    // A new size while a picture is drawn: the one of the old size never
+    // comes, however far it got.
+    view.resize(560, 420);
+    QVERIFY(!view.pictureCurrent());
+    view.resize(640, 480);
+    QVERIFY(!view.pictureCurrent());
+    QTRY_VERIFY(view.pictureCurrent());
+    QCOMPARE(view.picture().size(), (QSizeF(view.plotArea().size()) * view.devicePixelRatioF()).toSize());
+
+    // A zoom while one is drawn, and another before it comes.
+    const int row = 44;
+    const QPoint at = *view.pixelOf(row);
+    QWheelEvent in(at, view.mapToGlobal(at), {}, {0, 240}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&view, &in);
+    QVERIFY(!view.pictureCurrent());
+    QCOMPARE(view.pixelOf(row), std::nullopt);
+    QApplication::sendEvent(&view, &in);
+    // Meanwhile the paint shows the last whole picture, moved onto the new
+    // axes, or none.
+    view.repaint();
+    QTRY_VERIFY(view.pictureCurrent());
+    QVERIFY(view.isZoomed());
+    QCOMPARE(view.rowsAt(*view.pixelOf(row)), ManyPoints::stackedWith(row));
+
+    // New points: the picture of the old ones names nothing of them.
+    many.points.setLog(true, false);
+    view.pointsChanged();
+    QVERIFY(!view.pictureCurrent());
+    QCOMPARE(view.rowAt(at), -1);
+    view.repaint();
+    QTRY_VERIFY(view.pictureCurrent());
+    QCOMPARE(view.rowsAt(*view.pixelOf(row)), ManyPoints::stackedWith(row));
+
+    QVERIFY(shown >= 4);
+    QCOMPARE(outdated, 0);
+}
+
+void TestPlotWindow::destroyedWithAPicturePending()
+{
+    ManyPoints many;
+    // Gone while the picture is drawn, and gone after it was drawn but
+    // before the GUI thread took it.
+    for (const bool drawn : {false, true}) {
+        auto *view = new PlotView(many.points);
+        view->resize(700, 520);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QVERIFY(!view->pictureCurrent());
+        if (drawn)
+            QThread::msleep(300);
+        delete view;
+        QCoreApplication::processEvents();
+    }
 }
 
 QTEST_MAIN(TestPlotWindow)

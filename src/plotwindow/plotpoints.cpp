@@ -23,22 +23,22 @@ void PlotPoints::setValues(const Column &xColumn, std::vector<double> x, const C
 {
     m_xColumn = &xColumn;
     m_yColumn = &yColumn;
-    m_x = std::move(x);
-    m_y = std::move(y);
+    m_x = std::make_shared<const std::vector<double>>(std::move(x));
+    m_y = std::make_shared<const std::vector<double>>(std::move(y));
     rebuild();
 }
 
 void PlotPoints::setX(const Column &column, std::vector<double> x)
 {
     m_xColumn = &column;
-    m_x = std::move(x);
+    m_x = std::make_shared<const std::vector<double>>(std::move(x));
     rebuild();
 }
 
 void PlotPoints::setY(const Column &column, std::vector<double> y)
 {
     m_yColumn = &column;
-    m_y = std::move(y);
+    m_y = std::make_shared<const std::vector<double>>(std::move(y));
     rebuild();
 }
 
@@ -51,6 +51,15 @@ void PlotPoints::setLog(bool logX, bool logY)
     rebuild();
 }
 
+void PlotPoints::adopt(PlotPoints &&built)
+{
+    const quint64 generation = m_generation;
+    *this = std::move(built);
+    // The moved-from points stay usable: empty, as new ones are.
+    built = PlotPoints();
+    m_generation = std::max(generation, m_generation) + 1;
+}
+
 qsizetype PlotPoints::pointOfRow(int row) const
 {
     // The points are kept in list order.
@@ -61,12 +70,16 @@ qsizetype PlotPoints::pointOfRow(int row) const
 void PlotPoints::rebuild()
 {
     ++m_generation;
-    const size_t n = m_x.size();
-    m_u.clear();
-    m_v.clear();
+    const std::vector<double> &xs = *m_x;
+    const std::vector<double> &ys = *m_y;
+    const size_t n = xs.size();
+    // New vectors, not the old ones cleared: a picture may still be drawn
+    // from those.
+    std::vector<double> us;
+    std::vector<double> vs;
     m_rows.clear();
-    m_u.reserve(n);
-    m_v.reserve(n);
+    us.reserve(n);
+    vs.reserve(n);
     m_rows.reserve(n);
     m_notGiven = 0;
     m_leftOutOfLog = 0;
@@ -76,8 +89,8 @@ void PlotPoints::rebuild()
     double lowV = lowU;
     double highV = highU;
     for (size_t i = 0; i < n; ++i) {
-        const double x = m_x[i];
-        const double y = i < m_y.size() ? m_y[i] : NaN;
+        const double x = xs[i];
+        const double y = i < ys.size() ? ys[i] : NaN;
         if (!given(m_xColumn, x) || !given(m_yColumn, y)) {
             ++m_notGiven;
             continue;
@@ -96,10 +109,12 @@ void PlotPoints::rebuild()
         highU = std::max(highU, u);
         lowV = std::min(lowV, v);
         highV = std::max(highV, v);
-        m_u.push_back(u);
-        m_v.push_back(v);
+        us.push_back(u);
+        vs.push_back(v);
         m_rows.push_back(int(i));
     }
+    m_u = std::make_shared<const std::vector<double>>(std::move(us));
+    m_v = std::make_shared<const std::vector<double>>(std::move(vs));
     m_xAxis = axisOver(m_logX, lowU, highU);
     m_yAxis = axisOver(m_logY, lowV, highV);
 }

@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 
+#include <memory>
 #include <vector>
 
 namespace partanex {
@@ -15,6 +16,11 @@ struct Column;
 // what is left out and why. Drawing a million points needs their positions in
 // flat arrays, so the plotted points are kept as three parallel vectors in
 // list order.
+//
+// Points of a million rows take a while to build: a worker thread may build
+// them and hand them over whole (adopt()). The values and the positions are
+// never changed in place but replaced, so that a picture being drawn from
+// them on another thread keeps its own, unchanged (sharedU(), sharedV()).
 class PlotPoints final
 {
 public:
@@ -26,10 +32,17 @@ public:
     void setX(const Column &column, std::vector<double> x);
     void setY(const Column &column, std::vector<double> y);
     void setLog(bool logX, bool logY);
+    bool logX() const { return m_logX; }
+    bool logY() const { return m_logY; }
+    // Takes over points built elsewhere, as if they had been set here: the
+    // generation still grows.
+    void adopt(PlotPoints &&built);
 
-    const std::vector<double> &xValues() const { return m_x; }
-    const std::vector<double> &yValues() const { return m_y; }
-    qsizetype listed() const { return qsizetype(m_x.size()); }
+    const std::vector<double> &xValues() const { return *m_x; }
+    const std::vector<double> &yValues() const { return *m_y; }
+    std::shared_ptr<const std::vector<double>> sharedXValues() const { return m_x; }
+    std::shared_ptr<const std::vector<double>> sharedYValues() const { return m_y; }
+    qsizetype listed() const { return qsizetype(m_x->size()); }
     qsizetype plotted() const { return qsizetype(m_rows.size()); }
     // Rows without a value in X or in Y: NULL, or the marker of a value not
     // given.
@@ -40,8 +53,10 @@ public:
     qsizetype infinite() const { return m_infinite; }
 
     // The plotted points in axis units, and the list row of each.
-    const std::vector<double> &u() const { return m_u; }
-    const std::vector<double> &v() const { return m_v; }
+    const std::vector<double> &u() const { return *m_u; }
+    const std::vector<double> &v() const { return *m_v; }
+    std::shared_ptr<const std::vector<double>> sharedU() const { return m_u; }
+    std::shared_ptr<const std::vector<double>> sharedV() const { return m_v; }
     const std::vector<int> &rows() const { return m_rows; }
     // The plotted point of a list row, or -1 when the row is not drawn.
     qsizetype pointOfRow(int row) const;
@@ -56,14 +71,14 @@ public:
 private:
     void rebuild();
 
-    std::vector<double> m_x;
-    std::vector<double> m_y;
+    std::shared_ptr<const std::vector<double>> m_x = std::make_shared<const std::vector<double>>();
+    std::shared_ptr<const std::vector<double>> m_y = std::make_shared<const std::vector<double>>();
     const Column *m_xColumn = nullptr;
     const Column *m_yColumn = nullptr;
     bool m_logX = false;
     bool m_logY = false;
-    std::vector<double> m_u;
-    std::vector<double> m_v;
+    std::shared_ptr<const std::vector<double>> m_u = std::make_shared<const std::vector<double>>();
+    std::shared_ptr<const std::vector<double>> m_v = std::make_shared<const std::vector<double>>();
     std::vector<int> m_rows;
     qsizetype m_notGiven = 0;
     qsizetype m_leftOutOfLog = 0;

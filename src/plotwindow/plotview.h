@@ -7,9 +7,12 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QThreadPool>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -25,6 +28,15 @@ class PlotPoints;
 // points under the mouse then looks at a few pixels around it, however many
 // points the plot holds.
 //
+// More than DrawnAtOnceUpTo points are drawn off the GUI thread, from what
+// the picture needs alone (the positions, shared and never changed, the
+// axes, the size): a million of them take longer than the event loop may
+// stand still. Meanwhile the view shows its previous picture moved and
+// scaled onto the new axes (or, on other scales, an empty area with the
+// axes), and finds no points under the mouse: the grid it has belongs to
+// another picture. Each new request outdates the one before; an outdated
+// picture is never shown.
+//
 // The wheel zooms around the mouse, a rectangle dragged with the left
 // button zooms into it, the middle button pans, Home or a double-click shows
 // every point again. A zoom is kept as the values each axis shows, so it
@@ -34,6 +46,12 @@ class PlotView final : public QWidget
     Q_OBJECT
 public:
     explicit PlotView(const PlotPoints &points, QWidget *parent = nullptr);
+    // Waits for a picture being drawn, told first that it is not wanted.
+    ~PlotView() override;
+
+    // Up to this many points the picture is drawn at once, in the paint:
+    // a few milliseconds, and nothing on screen ever waits for it.
+    static constexpr qsizetype DrawnAtOnceUpTo = 20000;
 
     void setCaptions(const QString &x, const QString &y);
     // The text a tooltip shows for the list rows under the mouse (ascending,
@@ -66,9 +84,13 @@ public:
     void resetZoom(bool x, bool y);
     // The picture of the points, as last drawn (device pixels, with the
     // widget's ratio set on it).
-    const QImage &picture() const { return m_image; }
+    const QImage &picture() const;
     // Where the picture stands in the widget, in widget coordinates.
     QRect plotArea() const { return m_area; }
+    // Whether the picture on screen shows the points, the size and the zoom
+    // as they are now; if not, one is asked for (pictureReady() tells when
+    // it is there).
+    bool pictureCurrent();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -78,6 +100,8 @@ signals:
     void rowsClicked(const QList<int> &rows);
     // The view was zoomed, panned or shown whole again.
     void zoomChanged();
+    // A picture drawn off the GUI thread is now on screen.
+    void pictureReady();
 
 protected:
     bool event(QEvent *event) override;
@@ -89,14 +113,36 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
+public:
+    // What a picture shows: which points, how large, on which axes.
+    struct PictureKey {
+        quint64 generation = 0;  // the points'
+        quint64 redraw = 0;      // grows with each pointsChanged()
+        int width = 0;           // device pixels
+        int height = 0;
+        qreal ratio = 1;
+        AxisRange x;
+        AxisRange y;
+        bool operator==(const PictureKey &other) const;
+    };
+    struct Picture;
+
 private:
-    // The plot area, the shown axes and the image of the points, made again
-    // when stale.
+    // The plot area and the shown axes, made again when stale; then the
+    // picture for them, drawn here or asked of the pool.
     void ensurePicture();
+    void layOut();
     void updateAxes();
-    void drawPoints();
-    // Where a plotted point falls in the image, as a device pixel; nothing
-    // when it is outside the picture by more than its dot.
+    void drawLater();
+    void pictureDrawn(quint64 ticket, std::shared_ptr<const Picture> picture);
+    void forgetPending();
+    // The picture on screen when it shows what the view shows now; else none.
+    const Picture *currentPicture();
+    // Where a picture of other axes or size lies on the present ones, in
+    // widget coordinates; nothing on other scales or far off.
+    std::optional<QRectF> whereNow(const PictureKey &key) const;
+    // Where a plotted point falls in the plot area, as a device pixel;
+    // nothing when it is outside the area by more than its dot.
     std::optional<QPoint> devicePixelOfPoint(qsizetype point) const;
     // Device pixel of the picture <-> widget coordinates.
     QPointF toWidget(QPointF device) const;
@@ -125,15 +171,20 @@ private:
     QPoint m_dragNow;
 
     QRect m_area;                 // where the points are drawn, in widget coordinates
-    qreal m_ratio = 1;            // device pixels per widget unit the picture was drawn for
-    QImage m_image;               // the points, m_area's size in device pixels
-    int m_reach = 2;              // a dot reaches this many device pixels from its centre
-    std::vector<qint32> m_shown;  // per image pixel: the point drawn last there, -1 for none
-    std::vector<qint32> m_under;  // per point: the point drawn before it at its pixel, -1 for none
-    qsizetype m_inView = 0;       // points drawn in the picture
-    quint64 m_drawnGeneration = 0;
-    QSize m_drawnSize;
-    bool m_drawn = false;
+    qreal m_ratio = 1;            // device pixels per widget unit
+    PictureKey m_wanted;          // the picture the layout asks for
+    quint64 m_redraw = 0;
+    quint64 m_laidOutGeneration = 0;
+    QSize m_laidOutSize;
+    bool m_laidOut = false;
+
+    std::shared_ptr<const Picture> m_picture;  // on screen
+    // The picture being drawn off the GUI thread: the number that outdates
+    // every one asked for before, what it shows, and how to tell it to stop.
+    quint64 m_ticket = 0;
+    std::optional<PictureKey> m_pending;
+    std::shared_ptr<std::atomic<bool>> m_pendingCancelled;
+    QThreadPool m_pool;
 };
 
 } // namespace partanex

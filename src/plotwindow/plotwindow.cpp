@@ -85,8 +85,20 @@ struct PlotWindow::Read {
     quint64 tableVersion = 0;
     int xColumn = 0;
     int yColumn = 0;
-    std::optional<std::vector<double>> x;  // read when asked for
-    std::optional<std::vector<double>> y;
+    bool readX = false;  // the column read; the other one's values are kept
+    bool readY = false;
+    // The values of a column not read, as the window held them when it asked.
+    std::shared_ptr<const std::vector<double>> keptX;
+    std::shared_ptr<const std::vector<double>> keptY;
+    // The scales the window would choose: the user's own tick where they
+    // gave one, else what the values suggest.
+    std::optional<bool> ownLogX;
+    std::optional<bool> ownLogY;
+    // Built on the worker, a million points being more than a GUI thread's
+    // turn: the points on those scales, and what the values suggest.
+    PlotPoints points;
+    bool spansX = false;
+    bool spansY = false;
 };
 
 PlotWindow::PlotWindow(const Category &category, Catalogue &catalogue, CatalogueWorker &reads, const NameList &names,
@@ -296,15 +308,25 @@ void PlotWindow::postRead()
     asked.tableVersion = m_tableVersion;
     asked.xColumn = xColumn;
     asked.yColumn = yColumn;
+    asked.readX = readX;
+    asked.readY = readY;
+    if (!readX)
+        asked.keptX = m_points.sharedXValues();
+    if (!readY)
+        asked.keptY = m_points.sharedYValues();
+    if (m_x.userChoseLog)
+        asked.ownLogX = m_x.log->isChecked();
+    if (m_y.userChoseLog)
+        asked.ownLogY = m_y.log->isChecked();
     setReading(true);
     const Category *c = &m_category;
     m_reads.post<Read>(
         m_channel, this,
-        [c, rows = *m_rows, asked, readX, readY](Catalogue &catalogue, const JobControl &control) {
+        [c, rows = *m_rows, asked](Catalogue &catalogue, const JobControl &control) {
             Read read = asked;
             const QList<Column> &numbers = c->columnsOf(ColumnKind::Number);
-            const bool same = readX && readY && asked.xColumn == asked.yColumn;
-            const int steps = int(readX) + int(readY && !same);
+            const bool same = asked.readX && asked.readY && asked.xColumn == asked.yColumn;
+            const int steps = int(asked.readX) + int(asked.readY && !same);
             int step = 0;
             const auto column = [&](int index) {
                 control.throwIfCancelled();
@@ -312,12 +334,15 @@ void PlotWindow::postRead()
                 control.progress(step++, steps, col.label());
                 return valuesInListOrder(catalogue, *c, rows, *asked.names, col);
             };
-            if (readX)
-                read.x = column(asked.xColumn);
-            if (same)
-                read.y = read.x;
-            else if (readY)
-                read.y = column(asked.yColumn);
+            std::vector<double> x = asked.readX ? column(asked.xColumn) : *asked.keptX;
+            std::vector<double> y = same ? x : asked.readY ? column(asked.yColumn) : *asked.keptY;
+            control.throwIfCancelled();
+            const Column &xColumn = numbers.at(asked.xColumn);
+            const Column &yColumn = numbers.at(asked.yColumn);
+            read.spansX = spansMoreThanTwoDecades(xColumn, x);
+            read.spansY = spansMoreThanTwoDecades(yColumn, y);
+            read.points.setLog(asked.ownLogX.value_or(read.spansX), asked.ownLogY.value_or(read.spansY));
+            read.points.setValues(xColumn, std::move(x), yColumn, std::move(y));
             return read;
         },
         [this, asked](CatalogueWorker::Outcome<Read> outcome) {
@@ -344,16 +369,21 @@ void PlotWindow::applyRead(Read read)
     m_userAsked = false;
     const bool xChanged = read.xColumn != m_x.shownColumn;
     const bool yChanged = read.yColumn != m_y.shownColumn;
-    if (read.x && read.y) {
-        m_points.setValues(numberColumn(read.xColumn), std::move(*read.x), numberColumn(read.yColumn),
-                           std::move(*read.y));
+    // The points came built from the column kept as it was then; should the
+    // window hold other values of it by now, only the column read is taken.
+    const bool keptAsTheyWere = (read.readX || read.keptX == m_points.sharedXValues())
+                                && (read.readY || read.keptY == m_points.sharedYValues());
+    if (keptAsTheyWere) {
+        m_points.adopt(std::move(read.points));
+    } else if (read.readX) {
+        m_points.setX(numberColumn(read.xColumn), read.points.xValues());
+    } else if (read.readY) {
+        m_points.setY(numberColumn(read.yColumn), read.points.yValues());
+    }
+    if (read.readX && read.readY) {
         m_pointsNames = read.names;
         m_pointsListGeneration = read.listGeneration;
         m_pointsTableVersion = read.tableVersion;
-    } else if (read.x) {
-        m_points.setX(numberColumn(read.xColumn), std::move(*read.x));
-    } else if (read.y) {
-        m_points.setY(numberColumn(read.yColumn), std::move(*read.y));
     }
     m_x.shownColumn = read.xColumn;
     m_y.shownColumn = read.yColumn;
@@ -362,7 +392,12 @@ void PlotWindow::applyRead(Read read)
     m_failure.clear();
     m_cancelled = false;
     setReading(m_readSoon.isActive());
-    chooseScales();
+    if (keptAsTheyWere) {
+        chooseScales(read.spansX, read.spansY);
+    } else {
+        chooseScales(spansMoreThanTwoDecades(numberColumn(m_x.shownColumn), m_points.xValues()),
+                     spansMoreThanTwoDecades(numberColumn(m_y.shownColumn), m_points.yValues()));
+    }
 }
 
 void PlotWindow::readFailed(const QString &message)
@@ -431,12 +466,12 @@ void PlotWindow::showShownColumns()
     }
 }
 
-void PlotWindow::chooseScales()
+void PlotWindow::chooseScales(bool spansX, bool spansY)
 {
     if (!m_x.userChoseLog)
-        m_x.log->setChecked(spansMoreThanTwoDecades(numberColumn(m_x.shownColumn), m_points.xValues()));
+        m_x.log->setChecked(spansX);
     if (!m_y.userChoseLog)
-        m_y.log->setChecked(spansMoreThanTwoDecades(numberColumn(m_y.shownColumn), m_points.yValues()));
+        m_y.log->setChecked(spansY);
     applyScales();
 }
 

@@ -96,8 +96,9 @@ private:
     void columnChanged(Axis axis);
     // The combo boxes back on the columns the points hold.
     void showShownColumns();
-    // A log axis by default where the listed values span more than two decades.
-    void chooseScales();
+    // A log axis by default where the listed values span more than two
+    // decades (as the worker found).
+    void chooseScales(bool spansX, bool spansY);
     void applyScales();
     void showNote();
     QString toolTip(const QList<int> &rows) const;
