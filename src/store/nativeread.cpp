@@ -235,7 +235,6 @@ public:
     // one.
     std::unique_ptr<PGresult, void (*)(PGresult *)> runPrepared(PGconn *db) const;
 
-    const QByteArray &sql() const { return m_sql; }
     int count() const { return int(m_values.size()); }
 
 private:
