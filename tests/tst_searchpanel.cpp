@@ -3,7 +3,9 @@
 // note under an add dialog's name box.
 
 #include "appdriver.h"
+#include "changewatcher.h"
 #include "partsearch.h"
+#include "searchpanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -68,6 +70,7 @@ private slots:
     void twoHundredShown();
     void withoutIndexTheTooltipSaysSo();
     void addDialogNotesASimilarName();
+    void resultsFollowTheCatalogue();
 };
 
 void TestSearchPanel::resultsFollowTyping()
@@ -258,4 +261,50 @@ void TestSearchPanel::addDialogNotesASimilarName()
 }
 
 QTEST_MAIN(TestSearchPanel)
+
+void TestSearchPanel::resultsFollowTheCatalogue()
+{
+    App app;
+    app.db.addHistory();
+    addFixture(app.db);
+    makeIndex(app.db);
+    app.start();
+    // The watcher's first look, from which it counts other desks' changes.
+    app.windows->watcher->poll();
+    QTest::qWait(600);
+    SearchDriver s{app};
+    const auto current = [&s] {
+        const QTreeWidgetItem *item = s.results()->currentItem();
+        return item ? item->text(0) : QString();
+    };
+    s.search("bc5");
+    QTRY_COMPARE(s.names(), (QStringList{"BC547", "BC557"}));
+    s.results()->setCurrentItem(s.results()->topLevelItem(1));
+
+    // This desk's own deletion: the part leaves the results, the chosen one
+    // stays chosen.
+    QCOMPARE(app.catalogue->removePart(BT, "BC547"), 1);
+    QTRY_COMPARE(s.names(), QStringList{"BC557"});
+    QCOMPARE(current(), QString("BC557"));
+
+    // Another desk's new part comes in as the watcher hears of it.
+    const QByteArray user = qgetenv("USER");
+    qputenv("USER", "kolega");
+    Catalogue deskB(app.db.config());
+    qputenv("USER", user);
+    deskB.addPart(BT, {"BC550", 1.0, 1.0, 1.0, 1.0, 1.0, "", "NPN"});
+    app.windows->watcher->poll();
+    QTRY_COMPARE_WITH_TIMEOUT(s.names(), (QStringList{"BC550", "BC557"}), 5000);
+    QCOMPARE(current(), QString("BC557"));
+
+    // Hidden results are not read again.
+    s.box()->clear();
+    QTRY_VERIFY(s.results()->isHidden());
+    deskB.removePart(BT, "BC550");
+    app.windows->watcher->poll();
+    QTest::qWait(2 * SearchPanel::ChangePause);
+    QVERIFY(s.results()->isHidden());
+    QCOMPARE(s.names(), QStringList{});
+}
+
 #include "tst_searchpanel.moc"

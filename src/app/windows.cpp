@@ -73,6 +73,7 @@ void wireHistory(Windows &windows, Catalogue &catalogue)
                              tab->changedElsewhere(changes);
                              tab->tableChanged();
                          }
+                         w->form1->searchPanel()->catalogueChanged();
                          for (TableWindow *table : std::as_const(w->tableWindows)) {
                              if (&table->category() == c)
                                  table->tableChanged();

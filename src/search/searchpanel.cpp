@@ -1,6 +1,7 @@
 #include "searchpanel.h"
 
 #include "catalogue.h"
+#include "cataloguechanges.h"
 #include "catalogueworker.h"
 
 #include <QEvent>
@@ -88,6 +89,16 @@ SearchPanel::SearchPanel(Catalogue &catalogue, QWidget *parent)
     connect(m_box, &QLineEdit::returnPressed, this, &SearchPanel::searchNow);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, &SearchPanel::choose);
 
+    m_changed = new QTimer(this);
+    m_changed->setSingleShot(true);
+    m_changed->setInterval(ChangePause);
+    connect(m_changed, &QTimer::timeout, this, [this] {
+        // Typing searches anyway; hidden results need no reading.
+        if (!m_pause->isActive() && m_list->isVisible())
+            searchNow();
+    });
+    connect(&catalogue.changes(), &CatalogueChanges::written, this, &SearchPanel::catalogueChanged);
+
     // Ctrl+F anywhere in the window.
     auto *find = new QShortcut(QKeySequence::Find, this);
     find->setContext(Qt::WindowShortcut);
@@ -141,6 +152,12 @@ void SearchPanel::focusBox()
     m_box->selectAll();
 }
 
+void SearchPanel::catalogueChanged()
+{
+    if (m_list->isVisible() && !m_box->text().trimmed().isEmpty())
+        m_changed->start();
+}
+
 void SearchPanel::clear()
 {
     m_box->clear();
@@ -184,6 +201,17 @@ void SearchPanel::searchNow()
 void SearchPanel::showResults(const QString &query, const SearchResults &results)
 {
     setIndexed(results.scannedTables.isEmpty());
+    // The result the user stands on stays chosen when it is found again
+    // (results read again after a change, or a longer query).
+    QString chosenCode;
+    QString chosenName;
+    if (QTreeWidgetItem *current = m_list->currentItem()) {
+        const int row = m_list->indexOfTopLevelItem(current);
+        if (row >= 0 && row < m_hits.size()) {
+            chosenCode = m_hits[row].categoryCode;
+            chosenName = m_hits[row].name;
+        }
+    }
     m_hits = results.hits;
     m_list->clear();
     QList<QTreeWidgetItem *> items;
@@ -195,6 +223,13 @@ void SearchPanel::showResults(const QString &query, const SearchResults &results
         items.append(item);
     }
     m_list->addTopLevelItems(items);
+    for (qsizetype i = 0; i < m_hits.size() && !chosenName.isNull(); ++i) {
+        if (m_hits[i].categoryCode == chosenCode && m_hits[i].name == chosenName) {
+            m_list->setCurrentItem(items[i]);
+            m_list->scrollToItem(items[i]);
+            break;
+        }
+    }
     m_list->show();
     m_status->setStyleSheet(QString());
     m_status->show();

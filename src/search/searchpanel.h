@@ -39,9 +39,16 @@ public:
     void clear();
     // Focuses the box with its text selected (Ctrl+F).
     void focusBox();
+    // The catalogue has changed (this desk's write or another desk's): the
+    // shown results are read again a moment later, the chosen one kept, so
+    // that the list never offers a part that is gone or misses a new one.
+    void catalogueChanged();
 
     // How long the box waits for the next keystroke before it searches.
     static constexpr int TypingPause = 120;
+    // How long the results wait after a change before they are read again:
+    // an import's many writes cost one search.
+    static constexpr int ChangePause = 300;
 
 signals:
     // A result was chosen (Enter or a double-click on it).
@@ -70,6 +77,7 @@ private:
     QTreeWidget *m_list = nullptr;
     QLabel *m_status = nullptr;
     QTimer *m_pause = nullptr;
+    QTimer *m_changed = nullptr;
     QList<SearchHit> m_hits;
     QString m_boxTip;
 };
