@@ -520,7 +520,14 @@ DatabaseTarget::Driver Catalogue::driver(const Category &c) const
 
 void Catalogue::eachRow(const Category &c, const Statement &s, const RowVisitor &row)
 {
-    QSqlQuery q(database(c));
+    const QSqlDatabase db = database(c);
+    QSqlError error;
+    if (nativeread::eachSqliteRow(db, s, row, error)) {
+        if (error.isValid())
+            failStatement(c, error);
+        return;
+    }
+    QSqlQuery q(db);
     run(c, q, s);
     const int columns = q.record().count();
     QVariantList values(columns);
