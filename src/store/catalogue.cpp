@@ -548,6 +548,16 @@ bool Catalogue::hasSearchIndex(const Category &c)
     return objects && objects->toInt() == statements::search::indexObjectCount(engine);
 }
 
+bool Catalogue::searchIndexCurrent(const Category &c)
+{
+    if (!hasSearchIndex(c))
+        return false;
+    if (driver(c) != DatabaseTarget::Driver::SQLite)
+        return true;
+    const std::optional<QVariant> outdated = firstValue(c, statements::search::outdatedIndexObjects(c));
+    return outdated && outdated->toInt() == 0;
+}
+
 QString Catalogue::searchIndexUnavailable(const Category &c)
 {
     if (driver(c) != DatabaseTarget::Driver::PostgreSQL)

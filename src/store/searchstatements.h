@@ -36,6 +36,11 @@ QStringList dropIndex(const Category &c, Driver driver);
 // indexObjectCount().
 Statement indexObjects(const Category &c, Driver driver);
 int indexObjectCount(Driver driver);
+// SQLite only: counts the objects of a whole index that an earlier version
+// made in a layout of its own (full-text tables that keep column sizes, a
+// change trigger that rewrites both tables at every update). Such an index
+// finds what this one finds; upgrade makes it anew.
+Statement outdatedIndexObjects(const Category &c);
 // PostgreSQL only: one row telling whether this role may make the index
 // here: the extensions installed (0..2), the extensions available (0..2),
 // superuser, CREATE on the database, CREATE on the current schema, owner of
