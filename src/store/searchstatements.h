@@ -18,8 +18,9 @@ using Driver = DatabaseTarget::Driver;
 //
 // SQLite: an index on the name key, an FTS5 trigram table of the keys (names
 // containing the query), an FTS5 unicode61 table of the descriptions with
-// accents removed (words), and triggers that keep both tables in step with
-// every write to the table, whoever makes it. PostgreSQL keeps its indexes
+// accents removed (words), both contentless and without column sizes, and
+// triggers that keep both tables in step with every write to the table,
+// whoever makes it (a change rewrites only the table whose text it changed). PostgreSQL keeps its indexes
 // itself: one on the key, GIN trigram indexes (pg_trgm) on the key and on the
 // description without accents (unaccent).
 
