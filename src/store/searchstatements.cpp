@@ -249,8 +249,8 @@ QStringList createIndex(const Category &c, Driver driver)
             QStringLiteral("INSERT INTO %1(rowid, popis) SELECT rowid, %2 FROM %3").arg(words, DescriptionColumn, c.table),
             // Filled in one go, a table is left as many segments with a merge
             // under way, which every later write would carry on a few pages
-            // at a time (at a million rows, five times the pages of the write
-            // itself). Merged into one now, a write adds a segment of its own
+            // at a time (at 200,000 rows, eight times the pages of the bare
+            // write). Merged into one now, a write adds a segment of its own
             // and merges only the small ones that writes made.
             QStringLiteral("INSERT INTO %1(%1) VALUES ('optimize')").arg(names),
             QStringLiteral("INSERT INTO %1(%1) VALUES ('optimize')").arg(words),
