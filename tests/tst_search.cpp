@@ -62,6 +62,50 @@ void indexEverything(Catalogue &catalogue)
         catalogue.createSearchIndex(c);
 }
 
+// The index as the previous version made it on SQLite: full-text tables
+// that keep column sizes, and a change trigger that rewrites both tables at
+// every update.
+void addEarlierIndex(TestCatalogue &db, const Category &c)
+{
+    const QString t = c.table;
+    auto key = [](const QString &row) {
+        return QString("lower(replace(replace(replace(replace(%1Nazev_soucastky, ' ', ''), '-', ''), '.', ''), '/', ''))")
+            .arg(row);
+    };
+    const QString names = t + "_hledani_nazev";
+    const QString words = t + "_hledani_popis";
+    auto add = [&](const QString &row) {
+        return QString("INSERT INTO %1(rowid, klic) VALUES (%2.rowid, %3); "
+                       "INSERT INTO %4(rowid, popis) VALUES (%2.rowid, %2.Popis);")
+            .arg(names, row, key(row + '.'), words);
+    };
+    auto remove = [&](const QString &row) {
+        return QString("INSERT INTO %1(%1, rowid, klic) VALUES ('delete', %2.rowid, %3); "
+                       "INSERT INTO %4(%4, rowid, popis) VALUES ('delete', %2.rowid, %2.Popis);")
+            .arg(names, row, key(row + '.'), words);
+    };
+    db.exec(QString("CREATE INDEX %1_hledani_klic ON %1 ((%2))").arg(t, key({})));
+    db.exec(QString("CREATE VIRTUAL TABLE %1 USING fts5(klic, content='', tokenize='trigram')").arg(names));
+    db.exec(QString("CREATE VIRTUAL TABLE %1 USING fts5(popis, content='', tokenize='unicode61 remove_diacritics 2')")
+                .arg(words));
+    db.exec(QString("INSERT INTO %1(rowid, klic) SELECT rowid, %2 FROM %3").arg(names, key({}), t));
+    db.exec(QString("INSERT INTO %1(rowid, popis) SELECT rowid, Popis FROM %2").arg(words, t));
+    db.exec(QString("CREATE TRIGGER %1_hledani_vlozeni AFTER INSERT ON %1 BEGIN %2 END").arg(t, add("new")));
+    db.exec(QString("CREATE TRIGGER %1_hledani_smazani AFTER DELETE ON %1 BEGIN %2 END").arg(t, remove("old")));
+    db.exec(QString("CREATE TRIGGER %1_hledani_zmena AFTER UPDATE OF Nazev_soucastky, Popis ON %1 BEGIN %2 %3 END")
+                .arg(t, remove("old"), add("new")));
+}
+
+// Every row of every table with its rowid, which the full-text tables find
+// rows by.
+QList<QList<QVariantList>> everyRow(TestCatalogue &db)
+{
+    QList<QList<QVariantList>> rows;
+    for (const Category &c : categories())
+        rows.append(db.query(QString("SELECT rowid, * FROM %1 ORDER BY rowid").arg(c.table)));
+    return rows;
+}
+
 } // namespace
 
 class TestSearch : public QObject
@@ -80,6 +124,9 @@ private slots:
     void similarPart_data();
     void similarPart();
     void toolMakesTheIndexAndSearches();
+    void upgradeRemakesAnEarlierIndex();
+    void hitsWithoutDescriptionOrAscii_data();
+    void hitsWithoutDescriptionOrAscii();
 
 private:
     // The fixture twice, read by every query of the table: without the
@@ -263,6 +310,20 @@ void TestSearch::writesFromOutsideAreFound()
     QCOMPARE(names("dvojity"), QStringList{});
     QCOMPARE(names("2n3055"), QStringList{});
 
+    // An update that sets the description to what it was (as the program's
+    // own update sets every column), and a new name with the same key: the
+    // index keeps finding the part by both, and forgets it when it goes.
+    db.exec("UPDATE Operacni_zesilovace SET Popis = Popis WHERE Nazev_soucastky = 'TL071'");
+    db.exec("UPDATE Bipolarni_tranzistory SET Nazev_soucastky = 'kd-503' WHERE Nazev_soucastky = 'KD503'");
+    QCOMPARE(names("nizkosumovy"), (QStringList{"OA NE5532 3", "OA TL071 3"}));
+    QCOMPARE(names("kd503"), QStringList{"BT kd-503 1"});
+    QCOMPARE(names("prejmenovany"), QStringList{"BT kd-503 3"});
+    db.exec("DELETE FROM Bipolarni_tranzistory WHERE Nazev_soucastky = 'kd-503'");
+    db.exec("DELETE FROM Operacni_zesilovace WHERE Nazev_soucastky = 'TL071'");
+    QCOMPARE(names("kd503"), QStringList{});
+    QCOMPARE(names("prejmenovany"), QStringList{});
+    QCOMPARE(names("nizkosumovy"), QStringList{"OA NE5532 3"});
+
     db.dropTable(BT);
     db.exec(schema::createTable(BT, catalogue.driver(BT)));
     db.addPart(BT, "BF245", {"NPN"}, {}, "Po novém vytvoření");
@@ -343,6 +404,81 @@ void TestSearch::toolMakesTheIndexAndSearches()
     QCOMPARE(none.code, 0);
     QCOMPARE(none.out, "");
     QCOMPARE(none.err, "Nic nenalezeno.\n");
+}
+
+// A catalogue whose index an earlier version made: the search uses it as it
+// is, and upgrade makes it anew in this version's layout without touching a
+// row of the five tables, once.
+void TestSearch::upgradeRemakesAnEarlierIndex()
+{
+    TestCatalogue db;
+    if (db.isPostgreSQL())
+        QSKIP("PostgreSQL's index has had one layout");
+    addFixture(db);
+    for (const Category &c : categories())
+        addEarlierIndex(db, c);
+    // A change the earlier triggers kept, before the upgrade.
+    db.exec("UPDATE Bipolarni_tranzistory SET Popis = 'Přejmenovaný' WHERE Nazev_soucastky = 'BD139'");
+    const QList<QList<QVariantList>> before = everyRow(db);
+    {
+        Catalogue catalogue(db.config());
+        QVERIFY(searchIndexed(catalogue));
+        QVERIFY(!catalogue.searchIndexCurrent(BT));
+        const SearchResults results = findParts(catalogue, searchtext::Query("vykonovy"));
+        QCOMPARE(results.scannedTables, QStringList{});
+        QCOMPARE(described(results.hits), QStringList{"BT 2N3055 3"});
+    }
+
+    const test::ToolOutput upgraded = test::runCatalogueTool({"upgrade"}, db);
+    QCOMPARE(upgraded.code, 0);
+    QVERIFY2(upgraded.out.contains(QRegularExpression("doplněno: .*vyhledávací index")), qPrintable(upgraded.out));
+    QCOMPARE(everyRow(db), before);
+    const test::ToolOutput again = test::runCatalogueTool({"upgrade"}, db);
+    QVERIFY2(again.out.contains("Katalog už byl aktuální."), qPrintable(again.out));
+
+    Catalogue catalogue(db.config());
+    for (const Category &c : categories())
+        QVERIFY2(catalogue.searchIndexCurrent(c), qPrintable(c.table));
+    auto names = [&](const QString &q) { return described(findParts(catalogue, searchtext::Query(q)).hits); };
+    QCOMPARE(names("vykonovy"), QStringList{"BT 2N3055 3"});
+    QCOMPARE(names("prejmenovany"), QStringList{"BT BD139 3"});
+    QCOMPARE(names("547"), (QStringList{"BT BC547 2", "BT bc547 2", "BT BC547B 2"}));
+    QCOMPARE(names("tl071"), (QStringList{"OA TL071 1", "OA NE5532 3", "OA TL072 4"}));
+    // The new triggers keep it.
+    db.exec("UPDATE Operacni_zesilovace SET Nazev_soucastky = 'TL081', Popis = 'Jiný' WHERE Nazev_soucastky = 'TL071'");
+    QCOMPARE(names("tl081"), QStringList{"OA TL081 1"});
+    QCOMPARE(names("nizkosumovy"), QStringList{"OA NE5532 3"});
+}
+
+void TestSearch::hitsWithoutDescriptionOrAscii_data()
+{
+    atMostTwoHundredShown_data();
+}
+
+// Hits as read from the engine: a part without a description, and names,
+// descriptions and sub-types beyond ASCII, come out as they were stored.
+void TestSearch::hitsWithoutDescriptionOrAscii()
+{
+    QFETCH(bool, indexed);
+    TestCatalogue db;
+    Catalogue catalogue(db.config());
+    if (indexed)
+        indexEverything(catalogue);
+    db.addPart(BT, "ΩX-100", {"NPN"}, {}, {});
+    db.exec("UPDATE Bipolarni_tranzistory SET Popis = NULL WHERE Nazev_soucastky = 'ΩX-100'");
+    db.addPart(BT, "ΩX-200", {"PNP"}, {}, "Žluťoučký kůň – 100 µA");
+    db.addPart(OA, "ΩX-300", {"Low_noise", "Sym"}, {}, "");
+
+    const SearchResults results = findParts(catalogue, searchtext::Query("Ωx"));
+    QCOMPARE(described(results.hits), (QStringList{"BT ΩX-100 1", "BT ΩX-200 1", "OA ΩX-300 1"}));
+    QCOMPARE(results.hits[0].description, QString());
+    QCOMPARE(results.hits[0].subType, "NPN");
+    QCOMPARE(results.hits[1].description, "Žluťoučký kůň – 100 µA");
+    QCOMPARE(results.hits[1].subTypeValues, QVariantList{"PNP"});
+    QCOMPARE(results.hits[2].description, "");
+    QCOMPARE(results.hits[2].subType, "Low_noise, Sym");
+    const SearchResults word = findParts(catalogue, searchtext::Query("zlutoucky kun"));
+    QCOMPARE(described(word.hits), QStringList{"BT ΩX-200 3"});
 }
 
 QTEST_GUILESS_MAIN(TestSearch)

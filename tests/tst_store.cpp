@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -62,6 +63,7 @@ private slots:
     void aliasFileProblems();
     void lockedFileWritesNothing();
     void preparedStatementsForgottenByTheServer();
+    void sqliteRowsTypedAsQtTypesThem();
 };
 
 void TestStore::descriptors()
@@ -701,6 +703,51 @@ void TestStore::preparedStatementsForgottenByTheServer()
     QVERIFY(connection.rollback());
     QCOMPARE(run(error), 42);
     QVERIFY2(!error.isValid(), qPrintable(error.text()));
+}
+
+// Rows read through sqlite3 itself (the search's hits) carry the values and
+// types Qt's driver gives for the same statement: what the callers compare
+// and convert stays as it was. A visitor may stop the read; a failing
+// statement reports the engine's error.
+void TestStore::sqliteRowsTypedAsQtTypesThem()
+{
+    TestCatalogue db;
+    if (!db.isPostgreSQL()) {
+        QSqlDatabase connection = db.connection();
+        const QString sql = QStringLiteral("SELECT 42, -7.25, 'Žluťoučký kůň – 100 µA', '', NULL, x'00ff10', "
+                                           "9007199254740993, ? UNION ALL SELECT 1, 2, 3, 4, 5, 6, 7, 8");
+        const Statement s{sql, {QStringLiteral("Ω")}};
+        QList<QVariantList> native;
+        QSqlError error;
+        QVERIFY(nativeread::eachSqliteRow(connection, s, [&](const QVariantList &values) {
+            native.append(values);
+            return false;
+        }, error));
+        QVERIFY2(!error.isValid(), qPrintable(error.text()));
+        QCOMPARE(native.size(), 1);
+
+        QSqlQuery q(connection);
+        QVERIFY(q.prepare(sql));
+        q.addBindValue(QStringLiteral("Ω"));
+        QVERIFY(q.exec() && q.next());
+        QCOMPARE(native[0].size(), q.record().count());
+        for (int i = 0; i < native[0].size(); ++i) {
+            const QVariant qt = q.value(i);
+            QCOMPARE(native[0][i].metaType(), qt.metaType());
+            QCOMPARE(native[0][i].isNull(), qt.isNull());
+            QCOMPARE(native[0][i], qt);
+        }
+
+        QVERIFY(nativeread::eachSqliteRow(connection, {QStringLiteral("SELECT * FROM nothing_here"), {}},
+                                          [](const QVariantList &) { return true; }, error));
+        QVERIFY(error.isValid());
+        QVERIFY2(error.text().contains(QStringLiteral("nothing_here")), qPrintable(error.text()));
+        return;
+    }
+    QSqlError error;
+    QVERIFY(!nativeread::eachSqliteRow(db.connection(), {QStringLiteral("SELECT 1"), {}},
+                                       [](const QVariantList &) { return true; }, error));
+    QVERIFY(!error.isValid());
 }
 
 QTEST_MAIN(TestStore)

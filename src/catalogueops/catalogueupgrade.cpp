@@ -40,7 +40,7 @@ CatalogueAddition searchIndex()
             .present =
                 [](Catalogue &catalogue, const QList<const Category *> &categories) {
                     return std::all_of(categories.cbegin(), categories.cend(),
-                                       [&](const Category *c) { return catalogue.hasSearchIndex(*c); });
+                                       [&](const Category *c) { return catalogue.searchIndexCurrent(*c); });
                 },
             .add =
                 [](Catalogue &catalogue, const QList<const Category *> &categories) {

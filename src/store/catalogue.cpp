@@ -520,7 +520,14 @@ DatabaseTarget::Driver Catalogue::driver(const Category &c) const
 
 void Catalogue::eachRow(const Category &c, const Statement &s, const RowVisitor &row)
 {
-    QSqlQuery q(database(c));
+    const QSqlDatabase db = database(c);
+    QSqlError error;
+    if (nativeread::eachSqliteRow(db, s, row, error)) {
+        if (error.isValid())
+            failStatement(c, error);
+        return;
+    }
+    QSqlQuery q(db);
     run(c, q, s);
     const int columns = q.record().count();
     QVariantList values(columns);
@@ -539,6 +546,16 @@ bool Catalogue::hasSearchIndex(const Category &c)
     const DatabaseTarget::Driver engine = driver(c);
     const std::optional<QVariant> objects = firstValue(c, statements::search::indexObjects(c, engine));
     return objects && objects->toInt() == statements::search::indexObjectCount(engine);
+}
+
+bool Catalogue::searchIndexCurrent(const Category &c)
+{
+    if (!hasSearchIndex(c))
+        return false;
+    if (driver(c) != DatabaseTarget::Driver::SQLite)
+        return true;
+    const std::optional<QVariant> outdated = firstValue(c, statements::search::outdatedIndexObjects(c));
+    return outdated && outdated->toInt() == 0;
 }
 
 QString Catalogue::searchIndexUnavailable(const Category &c)

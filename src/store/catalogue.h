@@ -280,6 +280,9 @@ public:
     // making or removing it. create and upgrade make it inside their
     // transaction; the program only looks whether it is there.
     bool hasSearchIndex(const Category &c);
+    // Whole and in this version's layout, which upgrade leaves as it is; an
+    // index an earlier version made still serves the search.
+    bool searchIndexCurrent(const Category &c);
     QString searchIndexUnavailable(const Category &c);
     void createSearchIndex(const Category &c);
     void dropSearchIndex(const Category &c);

@@ -142,6 +142,45 @@ QString sqliteText(sqlite3_stmt *stmt, int column)
     return value.isNull() ? QStringLiteral("") : value;
 }
 
+// As Qt's driver types a value (its default precision policy: reals as double).
+QVariant sqliteValue(sqlite3_stmt *stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_BLOB: {
+        const auto *blob = static_cast<const char *>(sqlite3_column_blob(stmt, column));
+        return QVariant(QByteArray(blob, sqlite3_column_bytes(stmt, column)));
+    }
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    default:
+        return QVariant(sqliteText(stmt, column));
+    }
+}
+
+QSqlError eachSqliteRowOn(sqlite3 *db, const Statement &s, const RowVisitor &row)
+{
+    QSqlError error;
+    const SqliteStatement stmt = prepareSqlite(db, s, error);
+    if (!stmt)
+        return error;
+    const int columns = sqlite3_column_count(stmt.get());
+    QVariantList values(columns);
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        for (int i = 0; i < columns; ++i)
+            values[i] = sqliteValue(stmt.get(), i);
+        if (!row(values))
+            return {};
+    }
+    if (rc != SQLITE_DONE)
+        return sqliteError(db);
+    return {};
+}
+
 QSqlError readSqliteColumn(sqlite3 *db, const Statement &s, bool numeric, ListedColumn &out)
 {
     QSqlError error;
@@ -473,6 +512,15 @@ QSqlError readNames(const QSqlDatabase &db, const Statement &s, Names &names)
     if (PGconn *handle = postgresHandle(db))
         return readPostgres(handle, s, names);
     return readThroughQt(db, s, names);
+}
+
+bool eachSqliteRow(const QSqlDatabase &db, const Statement &s, const RowVisitor &row, QSqlError &error)
+{
+    sqlite3 *handle = sqliteHandle(db);
+    if (!handle)
+        return false;
+    error = eachSqliteRowOn(handle, s, row);
+    return true;
 }
 
 bool firstValue(const QSqlDatabase &db, const Statement &s, std::optional<QVariant> &value, QSqlError &error)

@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 namespace partanex::nativeread {
@@ -29,6 +30,18 @@ bool readsNatively(const QSqlDatabase &db);
 // text that is no number), else to out.texts. Read like readNames(), and with
 // the same error contract.
 QSqlError readColumn(const QSqlDatabase &db, const Statement &s, bool numeric, ListedColumn &out);
+
+// Runs a statement on a SQLite connection through sqlite3 itself and hands
+// each row's values to `row`, typed as Qt's SQLite driver types them
+// (integers as qlonglong, reals as double, texts as QString, blobs as
+// QByteArray, NULL as a null QString), until `row` returns false or the rows
+// end; an exception from `row` ends the read too. Qt's driver asks the
+// statement for every parameter's name at each run, which for the hundreds of
+// keys a near-miss lookup binds costs more than the lookup itself. Returns
+// false, touching nothing, on connections of other drivers; otherwise true,
+// with `error` set when the engine failed.
+using RowVisitor = std::function<bool(const QVariantList &values)>;
+bool eachSqliteRow(const QSqlDatabase &db, const Statement &s, const RowVisitor &row, QSqlError &error);
 
 // The first row's first column (nothing when no row comes back) through
 // libpq on a PostgreSQL connection: one exchange with the server where Qt's

@@ -4,6 +4,7 @@
 #include "searchstatements.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace partanex {
 
@@ -143,19 +144,41 @@ TableHits scannedHits(Catalogue &catalogue, const Category &c, const Query &q, c
     return out;
 }
 
-bool before(const SearchHit &a, const SearchHit &b)
+// What the list is ordered by, worked out once per hit: a common word brings
+// a thousand hits, which a sort would otherwise key anew at each comparison.
+struct Order {
+    Rank rank;
+    QString key;
+    int category;
+    qsizetype at;
+};
+
+bool before(const Order &a, const Order &b, const QList<SearchHit> &hits)
 {
     if (a.rank != b.rank)
         return a.rank < b.rank;
-    const QString ka = searchtext::nameKey(a.name);
-    const QString kb = searchtext::nameKey(b.name);
-    if (ka != kb)
-        return ka < kb;
-    const int ca = category(a.categoryCode).index();
-    const int cb = category(b.categoryCode).index();
-    if (ca != cb)
-        return ca < cb;
-    return a.name < b.name;
+    if (a.key != b.key)
+        return a.key < b.key;
+    if (a.category != b.category)
+        return a.category < b.category;
+    return hits[a.at].name < hits[b.at].name;
+}
+
+// The best ShownHits, best first.
+QList<SearchHit> best(const QList<SearchHit> &hits)
+{
+    std::vector<Order> order;
+    order.reserve(hits.size());
+    for (qsizetype i = 0; i < hits.size(); ++i)
+        order.push_back({hits[i].rank, searchtext::nameKey(hits[i].name), category(hits[i].categoryCode).index(), i});
+    const auto shown = order.begin() + std::min<qsizetype>(ShownHits, qsizetype(order.size()));
+    std::partial_sort(order.begin(), shown, order.end(),
+                      [&](const Order &a, const Order &b) { return before(a, b, hits); });
+    QList<SearchHit> out;
+    out.reserve(shown - order.begin());
+    for (auto it = order.begin(); it != shown; ++it)
+        out.append(hits[it->at]);
+    return out;
 }
 
 } // namespace
@@ -179,9 +202,7 @@ SearchResults findParts(Catalogue &catalogue, const Query &query, const StillWan
         complete = complete && table.complete;
         results.hits += table.hits;
     }
-    std::sort(results.hits.begin(), results.hits.end(), before);
-    if (results.hits.size() > ShownHits)
-        results.hits.resize(ShownHits);
+    results.hits = best(results.hits);
     if (complete)
         results.total = total;
     return results;

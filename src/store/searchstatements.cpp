@@ -223,22 +223,43 @@ QStringList createIndex(const Category &c, Driver driver)
                               "INSERT INTO %4(%4, rowid, popis) VALUES ('delete', %2.rowid, %2.%5);")
             .arg(names, row, keyOf(driver, row), words, DescriptionColumn);
     };
+    // A change rewrites in each full-text table only what it changed: the
+    // program's own update sets every column, so most changes leave the key
+    // and the description as they were, and touch neither table.
+    const QString keyChanged = QStringLiteral("%1 IS NOT %2").arg(keyOf(driver, QStringLiteral("old")),
+                                                                  keyOf(driver, QStringLiteral("new")));
+    const QString descriptionChanged = QStringLiteral("old.%1 IS NOT new.%1").arg(DescriptionColumn);
+    const QString change =
+        QStringLiteral("INSERT INTO %1(%1, rowid, klic) SELECT 'delete', old.rowid, %2 WHERE %3; "
+                       "INSERT INTO %1(rowid, klic) SELECT new.rowid, %4 WHERE %3; "
+                       "INSERT INTO %5(%5, rowid, popis) SELECT 'delete', old.rowid, old.%6 WHERE %7; "
+                       "INSERT INTO %5(rowid, popis) SELECT new.rowid, new.%6 WHERE %7;")
+            .arg(names, keyOf(driver, QStringLiteral("old")), keyChanged, keyOf(driver, QStringLiteral("new")), words,
+                 DescriptionColumn, descriptionChanged);
     return {keyIndex,
             // Contentless: the rows stay in the table, the index holds only
-            // what finds them, by the row's rowid.
-            QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(klic, content='', tokenize='trigram')").arg(names),
-            QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(popis, content='', "
+            // what finds them, by the row's rowid. No column sizes: nothing
+            // ranks by them, and each write would keep them in a table more.
+            QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(klic, content='', columnsize=0, tokenize='trigram')")
+                .arg(names),
+            QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(popis, content='', columnsize=0, "
                            "tokenize='unicode61 remove_diacritics 2')")
                 .arg(words),
             QStringLiteral("INSERT INTO %1(rowid, klic) SELECT rowid, %2 FROM %3").arg(names, keyOf(driver), c.table),
             QStringLiteral("INSERT INTO %1(rowid, popis) SELECT rowid, %2 FROM %3").arg(words, DescriptionColumn, c.table),
+            // Filled in one go, a table is left as many segments with a merge
+            // under way, which every later write would carry on a few pages
+            // at a time (at 200,000 rows, eight times the pages of the bare
+            // write). Merged into one now, a write adds a segment of its own
+            // and merges only the small ones that writes made.
+            QStringLiteral("INSERT INTO %1(%1) VALUES ('optimize')").arg(names),
+            QStringLiteral("INSERT INTO %1(%1) VALUES ('optimize')").arg(words),
             QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END")
                 .arg(object(c, "vlozeni"), c.table, add(QStringLiteral("new"))),
             QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END")
                 .arg(object(c, "smazani"), c.table, remove(QStringLiteral("old"))),
-            QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2, %3 ON %4 BEGIN %5 %6 END")
-                .arg(object(c, "zmena"), NameColumn, DescriptionColumn, c.table, remove(QStringLiteral("old")),
-                     add(QStringLiteral("new")))};
+            QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2, %3 ON %4 BEGIN %5 END")
+                .arg(object(c, "zmena"), NameColumn, DescriptionColumn, c.table, change)};
 }
 
 QStringList dropIndex(const Category &c, Driver driver)
@@ -272,6 +293,16 @@ Statement indexObjects(const Category &c, Driver driver)
 int indexObjectCount(Driver driver)
 {
     return isSQLite(driver) ? 6 : 3;
+}
+
+Statement outdatedIndexObjects(const Category &c)
+{
+    // What this version made differently: the full-text tables' options and
+    // the change trigger's conditions, as their definitions read.
+    return {QStringLiteral("SELECT count(*) FROM sqlite_master WHERE (name IN (?, ?) AND sql NOT LIKE ?) "
+                           "OR (name = ? AND sql NOT LIKE ?)"),
+            {object(c, "nazev"), object(c, "popis"), QStringLiteral("%columnsize=0%"), object(c, "zmena"),
+             QStringLiteral("% WHERE %")}};
 }
 
 Statement indexRights(const Category &c)

@@ -18,8 +18,9 @@ using Driver = DatabaseTarget::Driver;
 //
 // SQLite: an index on the name key, an FTS5 trigram table of the keys (names
 // containing the query), an FTS5 unicode61 table of the descriptions with
-// accents removed (words), and triggers that keep both tables in step with
-// every write to the table, whoever makes it. PostgreSQL keeps its indexes
+// accents removed (words), both contentless and without column sizes, and
+// triggers that keep both tables in step with every write to the table,
+// whoever makes it (a change rewrites only the table whose text it changed). PostgreSQL keeps its indexes
 // itself: one on the key, GIN trigram indexes (pg_trgm) on the key and on the
 // description without accents (unaccent).
 
@@ -36,6 +37,11 @@ QStringList dropIndex(const Category &c, Driver driver);
 // indexObjectCount().
 Statement indexObjects(const Category &c, Driver driver);
 int indexObjectCount(Driver driver);
+// SQLite only: counts the objects of a whole index that an earlier version
+// made in a layout of its own (full-text tables that keep column sizes, a
+// change trigger that rewrites both tables at every update). Such an index
+// finds what this one finds; upgrade makes it anew.
+Statement outdatedIndexObjects(const Category &c);
 // PostgreSQL only: one row telling whether this role may make the index
 // here: the extensions installed (0..2), the extensions available (0..2),
 // superuser, CREATE on the database, CREATE on the current schema, owner of
