@@ -1,5 +1,7 @@
 #include "searchstatements.h"
 
+#include <algorithm>
+
 namespace partanex::statements::search {
 
 namespace {
@@ -29,6 +31,70 @@ QString object(const Category &c, const char *suffix)
 }
 
 const QString FoldFunction = QStringLiteral("partanex_hledani_fold");
+
+// PostgreSQL: a description's words as lexemes, exactly the runs of letters
+// and digits of its folded text that the word rank's pattern sees. No text
+// search parser cuts them: the parser reads "0.5W" as a number and a word,
+// a run the pattern sees as one. A lexeme holds 2047 bytes at most and a
+// longer one is stored wrong without an error, so a description long enough
+// to hold such a run has its runs cut to their first WordCut characters
+// first; a query's word longer than that is not looked up by the index.
+constexpr int WordCut = 100;
+
+QString wordsOf(const QString &column)
+{
+    const QString folded = QStringLiteral("%1(%2)").arg(FoldFunction, column);
+    return QStringLiteral("array_to_tsvector(array_remove(regexp_split_to_array(CASE WHEN octet_length(%1) <= 512 "
+                          "THEN %2 ELSE regexp_replace(%2, '([[:alnum:]]{%3})[[:alnum:]]+', '\\1', 'g') END, "
+                          "'[^[:alnum:]]+'), ''))")
+        .arg(column, folded)
+        .arg(WordCut);
+}
+
+// The words of a query that the lexemes can answer: the last word of each
+// phrase as a word's beginning, the others whole. A word outside ASCII
+// letters and digits is left out: the server's idea of a letter may differ
+// from ours there, and a word it would cut in two would find nothing. Leaving
+// words out only widens what the pattern then checks.
+struct WordQuery {
+    QString terms;        // a tsquery's text, empty when no word is usable
+    bool exact = true;    // the terms alone decide, without the pattern
+};
+
+bool plainWord(const QString &word)
+{
+    if (word.isEmpty() || word.size() > WordCut)
+        return false;
+    return std::all_of(word.cbegin(), word.cend(), [](QChar ch) {
+        return (ch >= u'a' && ch <= u'z') || (ch >= u'0' && ch <= u'9');
+    });
+}
+
+WordQuery wordQuery(const searchtext::Query &q, bool wholeWords)
+{
+    WordQuery out;
+    QStringList terms;
+    for (const QStringList &phrase : q.phrases) {
+        // Words one after another are the pattern's to check.
+        if (phrase.size() > 1)
+            out.exact = false;
+        for (qsizetype i = 0; i < phrase.size(); ++i) {
+            if (!plainWord(phrase[i])) {
+                out.exact = false;
+                continue;
+            }
+            const bool beginning = !wholeWords && i + 1 == phrase.size();
+            // A lexeme of WordCut characters may be a longer word cut.
+            if (!beginning && phrase[i].size() >= WordCut)
+                out.exact = false;
+            terms.append(u'\'' + phrase[i] + u'\'' + (beginning ? QStringLiteral(":*") : QString()));
+        }
+    }
+    out.terms = terms.join(QStringLiteral(" & "));
+    if (out.terms.isEmpty())
+        out.exact = false;
+    return out;
+}
 
 // The hit columns, qualified: a full-text table joined in has columns of
 // its own, and SQLite does not tell "popis" from "Popis".
@@ -128,12 +194,22 @@ void addDescription(Condition &where, const Category &c, Driver driver, const se
         where.add(QStringLiteral("%1 MATCH ?").arg(object(c, "popis")), {phrases.join(QStringLiteral(" AND "))});
         return;
     }
+    // The lexemes find the rows holding every word, a posting list each, and
+    // a LIMIT stops the read of the rows early; the pattern then checks what
+    // they cannot tell (words one after another, words they leave out).
+    const WordQuery words = wordQuery(q, wholeWords);
+    if (!words.terms.isEmpty())
+        where.add(QStringLiteral("%1 @@ CAST(? AS tsquery)").arg(wordsOf(c.table + QLatin1Char('.') + DescriptionColumn)),
+                  {words.terms});
+    if (words.exact)
+        return;
     // Tokens hold letters and digits only, so they need no escaping in a
     // pattern: a token starts a word, the next one follows after non-word
-    // characters, and the last one may go on.
+    // characters, and the last one may go on (or, for whole words, ends).
     for (const QStringList &phrase : q.phrases) {
         where.add(QStringLiteral("%1(%2.%3) ~ ?").arg(FoldFunction, c.table, DescriptionColumn),
-                  {QStringLiteral("(^|[^[:alnum:]])") + phrase.join(QStringLiteral("[^[:alnum:]]+"))});
+                  {QStringLiteral("(^|[^[:alnum:]])") + phrase.join(QStringLiteral("[^[:alnum:]]+"))
+                   + (wholeWords ? QStringLiteral("([^[:alnum:]]|$)") : QString())});
     }
 }
 
@@ -200,16 +276,20 @@ QStringList createIndex(const Category &c, Driver driver)
                 // unaccent() is only stable (its dictionary could change);
                 // declared immutable here, as is usual, so that an index may
                 // use it. search_path is the one of the creating session, where
-                // the extension lives.
+                // the extension lives. Parallel restricted keeps the search's
+                // reads, a few hundred rows each, from starting workers, which
+                // costs more than the read; its cost says it is a small part of
+                // a row's reading, so that a LIMIT's plan is costed as cheap as
+                // it is (no JIT compiling of a read of a millisecond).
                 QStringLiteral("CREATE OR REPLACE FUNCTION %1(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
-                               "PARALLEL SAFE SET search_path FROM CURRENT "
+                               "PARALLEL RESTRICTED COST 10 SET search_path FROM CURRENT "
                                "AS $$ SELECT lower(unaccent('unaccent', $1)) $$")
                     .arg(FoldFunction),
                 keyIndex,
                 QStringLiteral("CREATE INDEX %1 ON %2 USING gin ((%3) gin_trgm_ops)")
                     .arg(object(c, "nazev"), c.table, keyOf(driver)),
-                QStringLiteral("CREATE INDEX %1 ON %2 USING gin ((%3(%4)) gin_trgm_ops)")
-                    .arg(object(c, "popis"), c.table, FoldFunction, DescriptionColumn)};
+                QStringLiteral("CREATE INDEX %1 ON %2 USING gin ((%3))")
+                    .arg(object(c, "slova"), c.table, wordsOf(DescriptionColumn))};
     }
     const QString names = object(c, "nazev");
     const QString words = object(c, "popis");
@@ -246,7 +326,9 @@ QStringList dropIndex(const Category &c, Driver driver)
     if (!isSQLite(driver)) {
         return {QStringLiteral("DROP INDEX IF EXISTS %1").arg(object(c, "klic")),
                 QStringLiteral("DROP INDEX IF EXISTS %1").arg(object(c, "nazev")),
-                QStringLiteral("DROP INDEX IF EXISTS %1").arg(object(c, "popis"))};
+                // The trigram index of the descriptions an earlier layout had.
+                QStringLiteral("DROP INDEX IF EXISTS %1").arg(object(c, "popis")),
+                QStringLiteral("DROP INDEX IF EXISTS %1").arg(object(c, "slova"))};
     }
     return {QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(object(c, "vlozeni")),
             QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(object(c, "smazani")),
@@ -262,7 +344,9 @@ Statement indexObjects(const Category &c, Driver driver)
         // Unquoted names are folded to lower case by the server.
         return {QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() "
                                "AND indexname IN (?, ?, ?)"),
-                {object(c, "klic").toLower(), object(c, "nazev").toLower(), object(c, "popis").toLower()}};
+                // An earlier layout's trigram index of the descriptions does
+                // not count: its catalogue is scanned until upgrade remakes it.
+                {object(c, "klic").toLower(), object(c, "nazev").toLower(), object(c, "slova").toLower()}};
     }
     return {QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN (?, ?, ?, ?, ?, ?)"),
             {object(c, "klic"), object(c, "nazev"), object(c, "popis"), object(c, "vlozeni"), object(c, "smazani"),
