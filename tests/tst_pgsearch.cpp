@@ -28,6 +28,8 @@ private slots:
     void roleWithoutRightsSearchesByScan();
     void wordsAsTheScanReadsThem_data();
     void wordsAsTheScanReadsThem();
+    void commonWordFromTheSample_data();
+    void commonWordFromTheSample();
     void earlierIndexLayoutScannedThenUpgraded();
     void cleanupTestCase();
 
@@ -35,6 +37,8 @@ private:
     // The word cases' fixture, made once: without the index, and with it.
     std::unique_ptr<TestCatalogue> m_plain;
     std::unique_ptr<TestCatalogue> m_indexed;
+    // The common word's: thousands of parts with it.
+    std::unique_ptr<TestCatalogue> m_common;
 };
 
 namespace {
@@ -172,6 +176,51 @@ void TestPgSearch::wordsAsTheScanReadsThem()
     }
 }
 
+void TestPgSearch::commonWordFromTheSample_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("listed");  // the one description every listed part has, or empty for any
+    QTest::addColumn<int>("counted");
+    QTest::newRow("whole word, in the sample") << "výkonový" << "Výkonový tranzistor" << 8000;
+    QTest::newRow("two whole words, in the sample") << "tranzistor výkonový" << "Výkonový tranzistor" << 6000;
+    QTest::newRow("whole word, too rare for the sample") << "výkonovým" << "Výkonovým stupněm" << 2000;
+    QTest::newRow("word's beginning") << "vykon" << "" << 8000;
+}
+
+// More rows hold the word than the sample needs to fill the list: what is
+// listed are parts the word finds, whole words before the words it begins,
+// and the count takes in every part.
+void TestPgSearch::commonWordFromTheSample()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, listed);
+    QFETCH(int, counted);
+    if (!m_common) {
+        m_common = std::make_unique<TestCatalogue>(TestCatalogue::Engine::PostgreSQL);
+        Catalogue maker(m_common->config());
+        for (const Category &c : categories())
+            maker.createSearchIndex(c);
+        m_common->exec("BEGIN");
+        for (int i = 0; i < 8000; ++i) {
+            m_common->addPart(category("BT"), QString("Q%1").arg(i, 4, 10, QChar('0')), {"NPN"}, {},
+                              i % 4 == 3 ? "Výkonovým stupněm" : "Výkonový tranzistor");
+        }
+        m_common->exec("COMMIT");
+    }
+    Catalogue catalogue(m_common->config());
+    const searchtext::Query q(query);
+    const SearchResults results = findParts(catalogue, q);
+    QCOMPARE(results.scannedTables.size(), 0);
+    QCOMPARE(results.hits.size(), ShownHits);
+    QVERIFY(!results.total.has_value());
+    for (const SearchHit &hit : results.hits) {
+        QCOMPARE(q.rankOf(hit.name, hit.description), std::optional(searchtext::Rank::Description));
+        if (!listed.isEmpty())
+            QCOMPARE(hit.description, listed);
+    }
+    QCOMPARE(countParts(catalogue, q), counted);
+}
+
 // A catalogue whose index an earlier version made (the descriptions in a
 // trigram index): the search does not trust it and scans, upgrade makes the
 // index anew without touching a row, once, and the search then uses it.
@@ -227,6 +276,7 @@ void TestPgSearch::cleanupTestCase()
 {
     m_plain.reset();
     m_indexed.reset();
+    m_common.reset();
 }
 
 QTEST_GUILESS_MAIN(TestPgSearch)

@@ -34,21 +34,42 @@ const QString FoldFunction = QStringLiteral("partanex_hledani_fold");
 
 // PostgreSQL: a description's words as lexemes, exactly the runs of letters
 // and digits of its folded text that the word rank's pattern sees. No text
-// search parser cuts them: the parser reads "0.5W" as a number and a word,
-// a run the pattern sees as one. A lexeme holds 2047 bytes at most and a
-// longer one is stored wrong without an error, so a description long enough
-// to hold such a run has its runs cut to their first WordCut characters
-// first; a query's word longer than that is not looked up by the index.
+// search parser cuts them: the parser reads "0.5W" as the number "0.5" and
+// the word "w", where the pattern sees "0" and "5w". A lexeme holds 2047
+// bytes at most and a longer one is stored wrong without an error, so a
+// description long enough to hold such a run has its runs cut to their first
+// WordCut characters first; a query's word longer than that is not looked up
+// by the index.
+//
+// A sixteenth of the rows, chosen by their name's hash, hold each word a
+// second time, marked as the sample's ("s/výkonový" cannot be a word). A
+// common word's posting list is a hundred thousand rows at a million parts,
+// and GIN gathers all of them before the first row is read; the sample's is
+// a sixteenth of that and fills the list as well, so the whole list is only
+// gathered for a word too rare to fill the list from the sample, a few
+// thousand rows at most. The sample's rows are as good as any: which of an
+// overfull rank's rows are listed was never promised.
 constexpr int WordCut = 100;
+constexpr int SampleShare = 16;
+const QString SampleMark = QStringLiteral("s/");
 
-QString wordsOf(const QString &column)
+QString wordsOf(const QString &row = {})
 {
-    const QString folded = QStringLiteral("%1(%2)").arg(FoldFunction, column);
-    return QStringLiteral("array_to_tsvector(array_remove(regexp_split_to_array(CASE WHEN octet_length(%1) <= 512 "
-                          "THEN %2 ELSE regexp_replace(%2, '([[:alnum:]]{%3})[[:alnum:]]+', '\\1', 'g') END, "
-                          "'[^[:alnum:]]+'), ''))")
-        .arg(column, folded)
-        .arg(WordCut);
+    const QString prefix = row.isEmpty() ? QString() : row + QLatin1Char('.');
+    const QString description = prefix + DescriptionColumn;
+    const QString folded = QStringLiteral("%1(%2)").arg(FoldFunction, description);
+    // The words, one space between each two.
+    const QString spaced = QStringLiteral("btrim(regexp_replace(CASE WHEN octet_length(%1) <= 512 THEN %2 "
+                                          "ELSE regexp_replace(%2, '([[:alnum:]]{%3})[[:alnum:]]+', '\\1', 'g') END, "
+                                          "'[^[:alnum:]]+', ' ', 'g'))")
+                               .arg(description, folded)
+                               .arg(WordCut);
+    return QStringLiteral("array_to_tsvector(string_to_array(%1, ' ')) || CASE WHEN (hashtext(%2) & %3) = 0 "
+                          "THEN array_to_tsvector(string_to_array('%4' || replace(%1, ' ', ' %4'), ' ')) "
+                          "ELSE ''::tsvector END")
+        .arg(spaced, prefix + NameColumn)
+        .arg(SampleShare - 1)
+        .arg(SampleMark);
 }
 
 // The words of a query that the lexemes can answer: the last word of each
@@ -70,7 +91,7 @@ bool plainWord(const QString &word)
     });
 }
 
-WordQuery wordQuery(const searchtext::Query &q, bool wholeWords)
+WordQuery wordQuery(const searchtext::Query &q, bool wholeWords, bool sample = false)
 {
     WordQuery out;
     QStringList terms;
@@ -87,7 +108,8 @@ WordQuery wordQuery(const searchtext::Query &q, bool wholeWords)
             // A lexeme of WordCut characters may be a longer word cut.
             if (!beginning && phrase[i].size() >= WordCut)
                 out.exact = false;
-            terms.append(u'\'' + phrase[i] + u'\'' + (beginning ? QStringLiteral(":*") : QString()));
+            terms.append(u'\'' + (sample ? SampleMark : QString()) + phrase[i] + u'\''
+                         + (beginning ? QStringLiteral(":*") : QString()));
         }
     }
     out.terms = terms.join(QStringLiteral(" & "));
@@ -185,7 +207,7 @@ void addNotContains(Condition &where, const Category &c, Driver driver, const se
 }
 
 void addDescription(Condition &where, const Category &c, Driver driver, const searchtext::Query &q,
-                    bool wholeWords = false)
+                    bool wholeWords = false, bool sample = false)
 {
     if (isSQLite(driver)) {
         QStringList phrases;
@@ -197,10 +219,9 @@ void addDescription(Condition &where, const Category &c, Driver driver, const se
     // The lexemes find the rows holding every word, a posting list each, and
     // a LIMIT stops the read of the rows early; the pattern then checks what
     // they cannot tell (words one after another, words they leave out).
-    const WordQuery words = wordQuery(q, wholeWords);
+    const WordQuery words = wordQuery(q, wholeWords, sample);
     if (!words.terms.isEmpty())
-        where.add(QStringLiteral("%1 @@ CAST(? AS tsquery)").arg(wordsOf(c.table + QLatin1Char('.') + DescriptionColumn)),
-                  {words.terms});
+        where.add(QStringLiteral("%1 @@ CAST(? AS tsquery)").arg(wordsOf(c.table)), {words.terms});
     if (words.exact)
         return;
     // Tokens hold letters and digits only, so they need no escaping in a
@@ -241,10 +262,11 @@ Condition containsCondition(const Category &c, Driver driver, const searchtext::
     return where;
 }
 
-Condition descriptionCondition(const Category &c, Driver driver, const searchtext::Query &q, bool wholeWords = false)
+Condition descriptionCondition(const Category &c, Driver driver, const searchtext::Query &q, bool wholeWords = false,
+                               bool sample = false)
 {
     Condition where;
-    addDescription(where, c, driver, q, wholeWords);
+    addDescription(where, c, driver, q, wholeWords, sample);
     addBetterExcluded(where, c, driver, q, searchtext::Rank::Description);
     return where;
 }
@@ -289,7 +311,13 @@ QStringList createIndex(const Category &c, Driver driver)
                 QStringLiteral("CREATE INDEX %1 ON %2 USING gin ((%3) gin_trgm_ops)")
                     .arg(object(c, "nazev"), c.table, keyOf(driver)),
                 QStringLiteral("CREATE INDEX %1 ON %2 USING gin ((%3))")
-                    .arg(object(c, "slova"), c.table, wordsOf(DescriptionColumn))};
+                    .arg(object(c, "slova"), c.table, wordsOf()),
+                // The planner knows an expression's values only from the
+                // statistics of its index, which a new index lacks until
+                // autovacuum comes round: meanwhile a near miss's hundreds of
+                // keys look like the whole table, read row by row. Statistics
+                // read a sample of rows and change none.
+                QStringLiteral("ANALYZE %1").arg(c.table)};
     }
     const QString names = object(c, "nazev");
     const QString words = object(c, "popis");
@@ -393,6 +421,15 @@ Statement descriptionHits(const Category &c, Driver driver, const searchtext::Qu
 Statement wholeWordHits(const Category &c, Driver driver, const searchtext::Query &q, int limit)
 {
     return statement(rankSelect(c, driver, "popis", hitList(c)), descriptionCondition(c, driver, q, true),
+                     limited(limit));
+}
+
+Statement sampledWordHits(const Category &c, Driver driver, const searchtext::Query &q, bool wholeWords, int limit)
+{
+    // Without a word the lexemes can answer the sample is no sample.
+    if (isSQLite(driver) || wordQuery(q, wholeWords, true).terms.isEmpty())
+        return {};
+    return statement(rankSelect(c, driver, "popis", hitList(c)), descriptionCondition(c, driver, q, wholeWords, true),
                      limited(limit));
 }
 
