@@ -44,20 +44,9 @@ qsizetype engineSearch(Baseline &base, const searchtext::Query &q, DatabaseTarge
         if (q.looksInside())
             rows += base.readNames(ss::containsHits(c, driver, q, ShownHits + 1));
         if (!q.phrases.isEmpty()) {
-            // As the search does: whole words first, each step from the
-            // sample first where there is one, until one fills the rank.
-            auto read = [&](const Statement &s) { return s.sql.isEmpty() ? 0 : base.readNames(s); };
-            const Statement steps[] = {ss::sampledWordHits(c, driver, q, true, ShownHits + 1),
-                                       ss::wholeWordHits(c, driver, q, ShownHits + 1),
-                                       ss::sampledWordHits(c, driver, q, false, ShownHits + 1),
-                                       ss::descriptionHits(c, driver, q, ShownHits + 1)};
-            for (const Statement &s : steps) {
-                const qsizetype n = read(s);
-                if (n > ShownHits || &s == &steps[3]) {
-                    rows += n;
-                    break;
-                }
-            }
+            // Whole words first, as the search does.
+            const qsizetype whole = base.readNames(ss::wholeWordHits(c, driver, q, ShownHits + 1));
+            rows += whole > ShownHits ? whole : base.readNames(ss::descriptionHits(c, driver, q, ShownHits + 1));
         }
         if (!q.nearMisses.isEmpty())
             rows += base.readNames(ss::keyHits(c, driver, q.nearMisses));

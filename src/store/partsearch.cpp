@@ -71,28 +71,22 @@ void readRank(Catalogue &catalogue, const Category &c, const Statement &s, Rank 
 // A word of the description typed whole is looked up as a whole word first:
 // when that alone fills the rank, the list shows those rows and the common
 // word's every row is never gathered (at a million parts a word a sixth of
-// them hold takes a millisecond instead of tens on SQLite). Otherwise every
-// word it begins is read, which the whole words are part of. On PostgreSQL
-// each of the two is asked of the index's sample first, where a common word
-// fills the rank from a sixteenth of its rows.
+// them hold takes a millisecond instead of tens on SQLite, and on PostgreSQL
+// one posting list instead of the union of every word it begins). Otherwise
+// every word it begins is read, which the whole words are part of.
 void readDescriptionRank(Catalogue &catalogue, const Category &c, const Query &q, TableHits &out)
 {
     const auto driver = catalogue.driver(c);
-    auto fills = [&](const Statement &s) {
-        if (s.sql.isEmpty())
-            return false;
-        TableHits part;
-        readRank(catalogue, c, s, Rank::Description, part);
-        if (part.complete)
-            return false;
-        out.hits += part.hits;
-        out.found += part.found;
-        out.complete = false;
-        return true;
-    };
-    if (fills(ss::sampledWordHits(c, driver, q, true, Asked)) || fills(ss::wholeWordHits(c, driver, q, Asked))
-        || fills(ss::sampledWordHits(c, driver, q, false, Asked)))
-        return;
+    {
+        TableHits whole;
+        readRank(catalogue, c, ss::wholeWordHits(c, driver, q, Asked), Rank::Description, whole);
+        if (!whole.complete) {
+            out.hits += whole.hits;
+            out.found += whole.found;
+            out.complete = false;
+            return;
+        }
+    }
     readRank(catalogue, c, ss::descriptionHits(c, driver, q, Asked), Rank::Description, out);
 }
 

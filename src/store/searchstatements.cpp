@@ -412,25 +412,39 @@ Statement containsHits(const Category &c, Driver driver, const searchtext::Query
     return statement(rankSelect(c, driver, "nazev", hitList(c)), containsCondition(c, driver, q), limited(limit));
 }
 
+namespace {
+
+// The description rank's hits on PostgreSQL: the index's sample first, then
+// the other rows, in one statement. A LIMIT the sample's rows fill ends the
+// read before the other rows' posting lists are gathered; otherwise the two
+// parts together are every hit, each once.
+Statement sampleFirst(const Category &c, Driver driver, const searchtext::Query &q, bool wholeWords, int limit)
+{
+    const Statement plain = statement(rankSelect(c, driver, "popis", hitList(c)),
+                                      descriptionCondition(c, driver, q, wholeWords), limited(limit));
+    // Without a word the lexemes can answer there is no sample to read.
+    if (isSQLite(driver) || wordQuery(q, wholeWords, true).terms.isEmpty())
+        return plain;
+    Condition sampled = descriptionCondition(c, driver, q, wholeWords, true);
+    Condition rest = descriptionCondition(c, driver, q, wholeWords);
+    rest.add(QStringLiteral("(hashtext(%1.%2) & %3) <> 0").arg(c.table, NameColumn).arg(SampleShare - 1));
+    const QString select = rankSelect(c, driver, "popis", hitList(c));
+    const Statement first = statement(select, sampled, limited(limit));
+    const Statement second = statement(select, rest, limited(limit));
+    return {QStringLiteral("(%1) UNION ALL (%2)").arg(first.sql, second.sql) + limited(limit),
+            first.values + second.values};
+}
+
+} // namespace
+
 Statement descriptionHits(const Category &c, Driver driver, const searchtext::Query &q, int limit)
 {
-    return statement(rankSelect(c, driver, "popis", hitList(c)), descriptionCondition(c, driver, q),
-                     limited(limit));
+    return sampleFirst(c, driver, q, false, limit);
 }
 
 Statement wholeWordHits(const Category &c, Driver driver, const searchtext::Query &q, int limit)
 {
-    return statement(rankSelect(c, driver, "popis", hitList(c)), descriptionCondition(c, driver, q, true),
-                     limited(limit));
-}
-
-Statement sampledWordHits(const Category &c, Driver driver, const searchtext::Query &q, bool wholeWords, int limit)
-{
-    // Without a word the lexemes can answer the sample is no sample.
-    if (isSQLite(driver) || wordQuery(q, wholeWords, true).terms.isEmpty())
-        return {};
-    return statement(rankSelect(c, driver, "popis", hitList(c)), descriptionCondition(c, driver, q, wholeWords, true),
-                     limited(limit));
+    return sampleFirst(c, driver, q, true, limit);
 }
 
 Statement prefixCount(const Category &c, Driver driver, const searchtext::Query &q)

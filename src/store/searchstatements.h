@@ -44,7 +44,10 @@ int indexObjectCount(Driver driver);
 Statement indexRights(const Category &c);
 
 // The hits of each rank, by the index, excluding the better ranks; `limit`
-// rows at most, -1 for all. Their counts select one number.
+// rows at most, -1 for all. Their counts select one number. On PostgreSQL
+// the description's hits come from the index's sample first: a sixteenth of
+// the rows hold their words twice, so that a common word fills the list
+// from a sixteenth of its posting list.
 Statement prefixHits(const Category &c, Driver driver, const searchtext::Query &q, int limit);
 Statement containsHits(const Category &c, Driver driver, const searchtext::Query &q, int limit);
 Statement descriptionHits(const Category &c, Driver driver, const searchtext::Query &q, int limit);
@@ -55,12 +58,6 @@ Statement descriptionHits(const Category &c, Driver driver, const searchtext::Qu
 // on PostgreSQL a whole word is one posting list, a beginning the union of
 // every word's it begins.
 Statement wholeWordHits(const Category &c, Driver driver, const searchtext::Query &q, int limit);
-// PostgreSQL only: wholeWordHits() (or descriptionHits(), `wholeWords`
-// false) among the sixteenth of the rows whose words the index holds a
-// second time, a subset of them: a common word's rows there are a sixteenth
-// of its posting list, and fill the list as well. An empty statement where
-// there is no such sample (SQLite, or no word the index can answer).
-Statement sampledWordHits(const Category &c, Driver driver, const searchtext::Query &q, bool wholeWords, int limit);
 Statement prefixCount(const Category &c, Driver driver, const searchtext::Query &q);
 Statement containsCount(const Category &c, Driver driver, const searchtext::Query &q);
 Statement descriptionCount(const Category &c, Driver driver, const searchtext::Query &q);
