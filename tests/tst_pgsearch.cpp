@@ -66,6 +66,7 @@ void addWordFixture(TestCatalogue &db)
     // Longer than the index reads whole, with a word past the cut.
     db.addPart(bt, "R6", {"NPN"}, {}, QString(600, 'x') + " " + LongRun + "Z konec");
     db.addPart(bt, "R7", {"NPN"}, {}, "Krátký " + LongRun);
+    db.addPart(bt, "R8", {"NPN"}, {}, "Odpor 10 kΩ");
 }
 
 } // namespace
@@ -143,6 +144,7 @@ void TestPgSearch::wordsAsTheScanReadsThem_data()
     QTest::newRow("inside an e-mail address") << "firma" << QStringList{"BT R2 3"};
     QTest::newRow("inside a web address") << "katalog" << QStringList{"BT R2 3"};
     QTest::newRow("outside ASCII") << "μa" << QStringList{"BT R3 3"};
+    QTest::newRow("outside ASCII after its beginning") << "kΩ" << QStringList{"BT R8 3"};
     QTest::newRow("words in any order") << "výkonový tranzistor" << QStringList{"BT R4 3", "BT R5 3"};
     QTest::newRow("words one after another") << "tranzistor-vyk" << QStringList{"BT R4 3"};
     QTest::newRow("not one after another") << "maly-tranzistor" << QStringList{};

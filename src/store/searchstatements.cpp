@@ -72,23 +72,28 @@ QString wordsOf(const QString &row = {})
         .arg(SampleMark);
 }
 
-// The words of a query that the lexemes can answer: the last word of each
-// phrase as a word's beginning, the others whole. A word outside ASCII
-// letters and digits is left out: the server's idea of a letter may differ
-// from ours there, and a word it would cut in two would find nothing. Leaving
-// words out only widens what the pattern then checks.
+// The words of a query as the lexemes can answer them: the last word of each
+// phrase as a word's beginning, the others whole. Outside ASCII letters and
+// digits the server's idea of a letter may differ from ours (in a database of
+// the "C" locale "Ω" parts words), and a word it would cut in two would find
+// nothing; such a word is asked for by its ASCII beginning only, as a word's
+// beginning ("kω" by "k"), which every word holding it has, and one that
+// starts otherwise is left out. Leaving out only widens what the pattern then
+// checks.
 struct WordQuery {
     QString terms;        // a tsquery's text, empty when no word is usable
     bool exact = true;    // the terms alone decide, without the pattern
 };
 
-bool plainWord(const QString &word)
+// The longest beginning of `word` of ASCII letters and digits, WordCut
+// characters at most (a lexeme holds no more).
+QString asciiBeginning(const QString &word)
 {
-    if (word.isEmpty() || word.size() > WordCut)
-        return false;
-    return std::all_of(word.cbegin(), word.cend(), [](QChar ch) {
-        return (ch >= u'a' && ch <= u'z') || (ch >= u'0' && ch <= u'9');
-    });
+    qsizetype n = 0;
+    while (n < word.size() && n < WordCut
+           && ((word[n] >= u'a' && word[n] <= u'z') || (word[n] >= u'0' && word[n] <= u'9')))
+        ++n;
+    return word.left(n);
 }
 
 WordQuery wordQuery(const searchtext::Query &q, bool wholeWords, bool sample = false)
@@ -100,16 +105,18 @@ WordQuery wordQuery(const searchtext::Query &q, bool wholeWords, bool sample = f
         if (phrase.size() > 1)
             out.exact = false;
         for (qsizetype i = 0; i < phrase.size(); ++i) {
-            if (!plainWord(phrase[i])) {
-                out.exact = false;
-                continue;
-            }
-            const bool beginning = !wholeWords && i + 1 == phrase.size();
+            const QString beginning = asciiBeginning(phrase[i]);
+            const bool whole = beginning == phrase[i];
             // A lexeme of WordCut characters may be a longer word cut.
-            if (!beginning && phrase[i].size() >= WordCut)
+            const bool asWhole = whole && (wholeWords || i + 1 < phrase.size()) && beginning.size() < WordCut;
+            if (!whole)
                 out.exact = false;
-            terms.append(u'\'' + (sample ? SampleMark : QString()) + phrase[i] + u'\''
-                         + (beginning ? QStringLiteral(":*") : QString()));
+            if (beginning.isEmpty())
+                continue;
+            if (!asWhole && (wholeWords || i + 1 < phrase.size()))
+                out.exact = false;
+            terms.append(u'\'' + (sample ? SampleMark : QString()) + beginning + u'\''
+                         + (asWhole ? QString() : QStringLiteral(":*")));
         }
     }
     out.terms = terms.join(QStringLiteral(" & "));
