@@ -1,7 +1,5 @@
 #include "searchstatements.h"
 
-#include <algorithm>
-
 namespace partanex::statements::search {
 
 namespace {
@@ -38,8 +36,8 @@ const QString FoldFunction = QStringLiteral("partanex_hledani_fold");
 // the word "w", where the pattern sees "0" and "5w". A lexeme holds 2047
 // bytes at most and a longer one is stored wrong without an error, so a
 // description long enough to hold such a run has its runs cut to their first
-// WordCut characters first; a query's word longer than that is not looked up
-// by the index.
+// WordCut characters first; a query's longer word is looked up by as many of
+// its first characters, as a word's beginning.
 //
 // A sixteenth of the rows, chosen by their name's hash, hold each word a
 // second time, marked as the sample's ("s/výkonový" cannot be a word). A
