@@ -44,10 +44,8 @@ qsizetype engineSearch(Baseline &base, const searchtext::Query &q, DatabaseTarge
         if (q.looksInside())
             rows += base.readNames(ss::containsHits(c, driver, q, ShownHits + 1));
         if (!q.phrases.isEmpty()) {
-            // Whole words first on SQLite, as the search does.
-            const qsizetype whole = driver == DatabaseTarget::Driver::SQLite
-                                        ? base.readNames(ss::wholeWordHits(c, driver, q, ShownHits + 1))
-                                        : 0;
+            // Whole words first, as the search does.
+            const qsizetype whole = base.readNames(ss::wholeWordHits(c, driver, q, ShownHits + 1));
             rows += whole > ShownHits ? whole : base.readNames(ss::descriptionHits(c, driver, q, ShownHits + 1));
         }
         if (!q.nearMisses.isEmpty())

@@ -1,7 +1,9 @@
-// The search on a PostgreSQL database whose role may not make the index
-// (no rights to create the extensions pg_trgm and unaccent, nor indexes on
-// tables it does not own): upgrade says why and changes nothing, and the
-// search still finds everything, by a scan.
+// The search on PostgreSQL alone: a database whose role may not make the
+// index (no rights to create the extensions pg_trgm and unaccent, nor indexes
+// on tables it does not own), where upgrade says why and changes nothing and
+// the search still finds everything, by a scan; the words of descriptions as
+// the index's lexemes hold them, against the scan's reading; and a catalogue
+// indexed the way an earlier version did it.
 
 #include "catalogue.h"
 #include "cataloguetoolrun.h"
@@ -24,7 +26,50 @@ class TestPgSearch : public QObject
     Q_OBJECT
 private slots:
     void roleWithoutRightsSearchesByScan();
+    void wordsAsTheScanReadsThem_data();
+    void wordsAsTheScanReadsThem();
+    void commonWordFromTheSample_data();
+    void commonWordFromTheSample();
+    void earlierIndexLayoutScannedThenUpgraded();
+    void cleanupTestCase();
+
+private:
+    // The word cases' fixture, made once: without the index, and with it.
+    std::unique_ptr<TestCatalogue> m_plain;
+    std::unique_ptr<TestCatalogue> m_indexed;
+    // The common word's: thousands of parts with it.
+    std::unique_ptr<TestCatalogue> m_common;
 };
+
+namespace {
+
+QStringList described(const QList<SearchHit> &hits)
+{
+    QStringList lines;
+    for (const SearchHit &h : hits)
+        lines.append(QStringLiteral("%1 %2 %3").arg(h.categoryCode, h.name).arg(int(h.rank) + 1));
+    return lines;
+}
+
+const QString LongRun = QString("ab").repeated(75);  // 150 letters, more than a lexeme is cut to
+
+// Descriptions whose words a text search parser would read otherwise than
+// the scan does, and words longer than the index keeps whole.
+void addWordFixture(TestCatalogue &db)
+{
+    const Category &bt = category("BT");
+    db.addPart(bt, "R1", {"NPN"}, {}, "Odpor 0.5W, 1/4 W");
+    db.addPart(bt, "R2", {"NPN"}, {}, "Kontakt info@firma.cz, www.firma.cz/katalog");
+    db.addPart(bt, "R3", {"NPN"}, {}, "Proud 5 μA, zisk 120");
+    db.addPart(bt, "R4", {"NPN"}, {}, "Tranzistor výkonový");
+    db.addPart(bt, "R5", {"NPN"}, {}, "Tranzistor malý, výkonový");
+    // Longer than the index reads whole, with a word past the cut.
+    db.addPart(bt, "R6", {"NPN"}, {}, QString(600, 'x') + " " + LongRun + "Z konec");
+    db.addPart(bt, "R7", {"NPN"}, {}, "Krátký " + LongRun);
+    db.addPart(bt, "R8", {"NPN"}, {}, "Odpor 10 kΩ");
+}
+
+} // namespace
 
 void TestPgSearch::roleWithoutRightsSearchesByScan()
 {
@@ -87,6 +132,153 @@ void TestPgSearch::roleWithoutRightsSearchesByScan()
     q.exec("REVOKE ALL ON DATABASE " + db.databaseName() + " FROM " + role);
     q.exec("DROP ROLE " + role);
     su.close();
+}
+
+void TestPgSearch::wordsAsTheScanReadsThem_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("digits and a letter after a dot") << "5w" << QStringList{"BT R1 3"};
+    QTest::newRow("decimal number as two words") << "0.5w" << QStringList{"BT R1 3"};
+    QTest::newRow("decimal comma") << "0,5W" << QStringList{"BT R1 3"};
+    QTest::newRow("inside an e-mail address") << "firma" << QStringList{"BT R2 3"};
+    QTest::newRow("inside a web address") << "katalog" << QStringList{"BT R2 3"};
+    QTest::newRow("outside ASCII") << "μa" << QStringList{"BT R3 3"};
+    QTest::newRow("outside ASCII after its beginning") << "kΩ" << QStringList{"BT R8 3"};
+    QTest::newRow("words in any order") << "výkonový tranzistor" << QStringList{"BT R4 3", "BT R5 3"};
+    QTest::newRow("words one after another") << "tranzistor-vyk" << QStringList{"BT R4 3"};
+    QTest::newRow("not one after another") << "maly-tranzistor" << QStringList{};
+    QTest::newRow("beginning of a long run") << "xxxxxxxx" << QStringList{"BT R6 3"};
+    QTest::newRow("word after a long run") << "konec" << QStringList{"BT R6 3"};
+    QTest::newRow("long word, within the cut") << LongRun.left(90) << QStringList{"BT R6 3", "BT R7 3"};
+    QTest::newRow("long word, past the cut") << LongRun + "z" << QStringList{"BT R6 3"};
+    QTest::newRow("long word whole, then more") << LongRun + "-nic" << QStringList{};
+}
+
+// Through the index and by the scan, the same parts, which the table names.
+void TestPgSearch::wordsAsTheScanReadsThem()
+{
+    QFETCH(QString, query);
+    QFETCH(QStringList, expected);
+    if (!m_plain) {
+        m_plain = std::make_unique<TestCatalogue>(TestCatalogue::Engine::PostgreSQL);
+        m_indexed = std::make_unique<TestCatalogue>(TestCatalogue::Engine::PostgreSQL);
+        addWordFixture(*m_plain);
+        addWordFixture(*m_indexed);
+        Catalogue catalogue(m_indexed->config());
+        for (const Category &c : categories())
+            catalogue.createSearchIndex(c);
+    }
+    for (TestCatalogue *db : {m_indexed.get(), m_plain.get()}) {
+        Catalogue catalogue(db->config());
+        const SearchResults results = findParts(catalogue, searchtext::Query(query));
+        QCOMPARE(results.scannedTables.size(), db == m_plain.get() ? 5 : 0);
+        QCOMPARE(described(results.hits), expected);
+        QCOMPARE(countParts(catalogue, searchtext::Query(query)), expected.size());
+    }
+}
+
+void TestPgSearch::commonWordFromTheSample_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("listed");  // the one description every listed part has, or empty for any
+    QTest::addColumn<int>("counted");
+    QTest::newRow("whole word, in the sample") << "výkonový" << "Výkonový tranzistor" << 8000;
+    QTest::newRow("two whole words, in the sample") << "tranzistor výkonový" << "Výkonový tranzistor" << 6000;
+    QTest::newRow("whole word, too rare for the sample") << "výkonovým" << "Výkonovým stupněm" << 2000;
+    QTest::newRow("word's beginning") << "vykon" << "" << 8000;
+}
+
+// More rows hold the word than the sample needs to fill the list: what is
+// listed are parts the word finds, whole words before the words it begins,
+// and the count takes in every part.
+void TestPgSearch::commonWordFromTheSample()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, listed);
+    QFETCH(int, counted);
+    if (!m_common) {
+        m_common = std::make_unique<TestCatalogue>(TestCatalogue::Engine::PostgreSQL);
+        Catalogue maker(m_common->config());
+        for (const Category &c : categories())
+            maker.createSearchIndex(c);
+        m_common->exec("BEGIN");
+        for (int i = 0; i < 8000; ++i) {
+            m_common->addPart(category("BT"), QString("Q%1").arg(i, 4, 10, QChar('0')), {"NPN"}, {},
+                              i % 4 == 3 ? "Výkonovým stupněm" : "Výkonový tranzistor");
+        }
+        m_common->exec("COMMIT");
+    }
+    Catalogue catalogue(m_common->config());
+    const searchtext::Query q(query);
+    const SearchResults results = findParts(catalogue, q);
+    QCOMPARE(results.scannedTables.size(), 0);
+    QCOMPARE(results.hits.size(), ShownHits);
+    QVERIFY(!results.total.has_value());
+    for (const SearchHit &hit : results.hits) {
+        QCOMPARE(q.rankOf(hit.name, hit.description), std::optional(searchtext::Rank::Description));
+        if (!listed.isEmpty())
+            QCOMPARE(hit.description, listed);
+    }
+    QCOMPARE(countParts(catalogue, q), counted);
+}
+
+// A catalogue whose index an earlier version made (the descriptions in a
+// trigram index): the search does not trust it and scans, upgrade makes the
+// index anew without touching a row, once, and the search then uses it.
+void TestPgSearch::earlierIndexLayoutScannedThenUpgraded()
+{
+    TestCatalogue db(TestCatalogue::Engine::PostgreSQL);
+    db.addPart(category("BT"), "2N3055", {"NPN"}, {}, "Výkonový tranzistor v pouzdře TO-3");
+    db.addPart(category("OA"), "TL071", {"Low_noise", "Sym"}, {}, "Nízkošumový zesilovač");
+    db.exec("CREATE EXTENSION IF NOT EXISTS pg_trgm");
+    db.exec("CREATE EXTENSION IF NOT EXISTS unaccent");
+    db.exec("CREATE OR REPLACE FUNCTION partanex_hledani_fold(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
+            "PARALLEL SAFE SET search_path FROM CURRENT AS $$ SELECT lower(unaccent('unaccent', $1)) $$");
+    const QString key = "lower(replace(replace(replace(replace(Nazev_soucastky, ' ', ''), '-', ''), '.', ''), '/', '') "
+                        "COLLATE \"C\")";
+    for (const Category &c : categories()) {
+        db.exec(QString("CREATE INDEX %1_hledani_klic ON %1 ((%2))").arg(c.table, key));
+        db.exec(QString("CREATE INDEX %1_hledani_nazev ON %1 USING gin ((%2) gin_trgm_ops)").arg(c.table, key));
+        db.exec(QString("CREATE INDEX %1_hledani_popis ON %1 USING gin ((partanex_hledani_fold(Popis)) gin_trgm_ops)")
+                    .arg(c.table));
+    }
+    auto rowVersions = [&] {
+        return db.query("SELECT xmin::text, ctid::text FROM Bipolarni_tranzistory UNION ALL "
+                        "SELECT xmin::text, ctid::text FROM Operacni_zesilovace ORDER BY 1, 2");
+    };
+    const QList<QVariantList> before = rowVersions();
+    const QStringList expected{"BT 2N3055 3"};
+    {
+        Catalogue catalogue(db.config());
+        QVERIFY(!searchIndexed(catalogue));
+        const SearchResults results = findParts(catalogue, searchtext::Query("vykonovy"));
+        QCOMPARE(results.scannedTables.size(), 5);
+        QCOMPARE(described(results.hits), expected);
+    }
+
+    const test::ToolOutput upgraded = test::runCatalogueTool({"upgrade"}, db);
+    QCOMPARE(upgraded.code, 0);
+    QVERIFY2(upgraded.out.contains(QRegularExpression("doplněno: .*vyhledávací index")), qPrintable(upgraded.out));
+    const test::ToolOutput again = test::runCatalogueTool({"upgrade"}, db);
+    QVERIFY2(again.out.contains("Katalog už byl aktuální."), qPrintable(again.out));
+    QCOMPARE(rowVersions(), before);
+    QCOMPARE(db.query("SELECT count(*) FROM pg_indexes WHERE indexname LIKE '%_hledani_popis'").value(0).value(0).toInt(),
+             0);
+
+    Catalogue catalogue(db.config());
+    QVERIFY(searchIndexed(catalogue));
+    const SearchResults results = findParts(catalogue, searchtext::Query("vykonovy"));
+    QCOMPARE(results.scannedTables.size(), 0);
+    QCOMPARE(described(results.hits), expected);
+    QCOMPARE(described(findParts(catalogue, searchtext::Query("nizkosum zesil")).hits), QStringList{"OA TL071 3"});
+}
+
+void TestPgSearch::cleanupTestCase()
+{
+    m_plain.reset();
+    m_indexed.reset();
+    m_common.reset();
 }
 
 QTEST_GUILESS_MAIN(TestPgSearch)

@@ -268,8 +268,8 @@ void TestSearch::commonWordCountsEveryFormOfIt()
     const searchtext::Query query("výkonový");
     const SearchResults results = findParts(catalogue, query);
     QCOMPARE(results.hits.size(), ShownHits);
-    // SQLite's index lists the whole words, though the other forms come first in the table.
-    const bool wholeFirst = indexed && !db.isPostgreSQL();
+    // The index lists the whole words, though the other forms come first in the table.
+    const bool wholeFirst = indexed;
     for (const SearchHit &hit : results.hits) {
         QCOMPARE(hit.rank, searchtext::Rank::Description);
         if (wholeFirst)

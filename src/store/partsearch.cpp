@@ -69,15 +69,16 @@ void readRank(Catalogue &catalogue, const Category &c, const Statement &s, Rank 
         out.complete = false;
 }
 
-// On SQLite a word of the description typed whole is looked up as a whole
-// word first: when that alone fills the rank, the list shows those rows and
-// the common word's every row is never gathered (at a million parts a word a
-// sixth of them hold takes a millisecond instead of tens). Otherwise every
-// word it begins is read, which the whole words are part of.
+// A word of the description typed whole is looked up as a whole word first:
+// when that alone fills the rank, the list shows those rows and the common
+// word's every row is never gathered (at a million parts a word a sixth of
+// them hold takes a millisecond instead of tens on SQLite, and on PostgreSQL
+// one posting list instead of the union of every word it begins). Otherwise
+// every word it begins is read, which the whole words are part of.
 void readDescriptionRank(Catalogue &catalogue, const Category &c, const Query &q, TableHits &out)
 {
     const auto driver = catalogue.driver(c);
-    if (driver == DatabaseTarget::Driver::SQLite) {
+    {
         TableHits whole;
         readRank(catalogue, c, ss::wholeWordHits(c, driver, q, Asked), Rank::Description, whole);
         if (!whole.complete) {

@@ -30,6 +30,99 @@ QString object(const Category &c, const char *suffix)
 
 const QString FoldFunction = QStringLiteral("partanex_hledani_fold");
 
+// PostgreSQL: a description's words as lexemes, exactly the runs of letters
+// and digits of its folded text that the word rank's pattern sees. No text
+// search parser cuts them: the parser reads "0.5W" as the number "0.5" and
+// the word "w", where the pattern sees "0" and "5w". A lexeme holds 2047
+// bytes at most and a longer one is stored wrong without an error, so a
+// description long enough to hold such a run has its runs cut to their first
+// WordCut characters first; a query's longer word is looked up by as many of
+// its first characters, as a word's beginning.
+//
+// A sixteenth of the rows, chosen by their name's hash, hold each word a
+// second time, marked as the sample's ("s/výkonový" cannot be a word). A
+// common word's posting list is a hundred thousand rows at a million parts,
+// and GIN gathers all of them before the first row is read; the sample's is
+// a sixteenth of that and fills the list as well, so the whole list is only
+// gathered for a word too rare to fill the list from the sample, a few
+// thousand rows at most. The sample's rows are as good as any: which of an
+// overfull rank's rows are listed was never promised.
+constexpr int WordCut = 100;
+constexpr int SampleShare = 16;
+const QString SampleMark = QStringLiteral("s/");
+
+QString wordsOf(const QString &row = {})
+{
+    const QString prefix = row.isEmpty() ? QString() : row + QLatin1Char('.');
+    const QString description = prefix + DescriptionColumn;
+    const QString folded = QStringLiteral("%1(%2)").arg(FoldFunction, description);
+    // The words, one space between each two.
+    const QString spaced = QStringLiteral("btrim(regexp_replace(CASE WHEN octet_length(%1) <= 512 THEN %2 "
+                                          "ELSE regexp_replace(%2, '([[:alnum:]]{%3})[[:alnum:]]+', '\\1', 'g') END, "
+                                          "'[^[:alnum:]]+', ' ', 'g'))")
+                               .arg(description, folded)
+                               .arg(WordCut);
+    return QStringLiteral("array_to_tsvector(string_to_array(%1, ' ')) || CASE WHEN (hashtext(%2) & %3) = 0 "
+                          "THEN array_to_tsvector(string_to_array('%4' || replace(%1, ' ', ' %4'), ' ')) "
+                          "ELSE ''::tsvector END")
+        .arg(spaced, prefix + NameColumn)
+        .arg(SampleShare - 1)
+        .arg(SampleMark);
+}
+
+// The words of a query as the lexemes can answer them: the last word of each
+// phrase as a word's beginning, the others whole. Outside ASCII letters and
+// digits the server's idea of a letter may differ from ours (in a database of
+// the "C" locale "Ω" parts words), and a word it would cut in two would find
+// nothing; such a word is asked for by its ASCII beginning only, as a word's
+// beginning ("kω" by "k"), which every word holding it has, and one that
+// starts otherwise is left out. Leaving out only widens what the pattern then
+// checks.
+struct WordQuery {
+    QString terms;        // a tsquery's text, empty when no word is usable
+    bool exact = true;    // the terms alone decide, without the pattern
+};
+
+// The longest beginning of `word` of ASCII letters and digits, WordCut
+// characters at most (a lexeme holds no more).
+QString asciiBeginning(const QString &word)
+{
+    qsizetype n = 0;
+    while (n < word.size() && n < WordCut
+           && ((word[n] >= u'a' && word[n] <= u'z') || (word[n] >= u'0' && word[n] <= u'9')))
+        ++n;
+    return word.left(n);
+}
+
+WordQuery wordQuery(const searchtext::Query &q, bool wholeWords, bool sample = false)
+{
+    WordQuery out;
+    QStringList terms;
+    for (const QStringList &phrase : q.phrases) {
+        // Words one after another are the pattern's to check.
+        if (phrase.size() > 1)
+            out.exact = false;
+        for (qsizetype i = 0; i < phrase.size(); ++i) {
+            const QString beginning = asciiBeginning(phrase[i]);
+            const bool whole = beginning == phrase[i];
+            // A lexeme of WordCut characters may be a longer word cut.
+            const bool asWhole = whole && (wholeWords || i + 1 < phrase.size()) && beginning.size() < WordCut;
+            if (!whole)
+                out.exact = false;
+            if (beginning.isEmpty())
+                continue;
+            if (!asWhole && (wholeWords || i + 1 < phrase.size()))
+                out.exact = false;
+            terms.append(u'\'' + (sample ? SampleMark : QString()) + beginning + u'\''
+                         + (asWhole ? QString() : QStringLiteral(":*")));
+        }
+    }
+    out.terms = terms.join(QStringLiteral(" & "));
+    if (out.terms.isEmpty())
+        out.exact = false;
+    return out;
+}
+
 // The hit columns, qualified: a full-text table joined in has columns of
 // its own, and SQLite does not tell "popis" from "Popis".
 QString hitList(const Category &c)
@@ -119,7 +212,7 @@ void addNotContains(Condition &where, const Category &c, Driver driver, const se
 }
 
 void addDescription(Condition &where, const Category &c, Driver driver, const searchtext::Query &q,
-                    bool wholeWords = false)
+                    bool wholeWords = false, bool sample = false)
 {
     if (isSQLite(driver)) {
         QStringList phrases;
@@ -128,12 +221,21 @@ void addDescription(Condition &where, const Category &c, Driver driver, const se
         where.add(QStringLiteral("%1 MATCH ?").arg(object(c, "popis")), {phrases.join(QStringLiteral(" AND "))});
         return;
     }
+    // The lexemes find the rows holding every word, a posting list each, and
+    // a LIMIT stops the read of the rows early; the pattern then checks what
+    // they cannot tell (words one after another, words they leave out).
+    const WordQuery words = wordQuery(q, wholeWords, sample);
+    if (!words.terms.isEmpty())
+        where.add(QStringLiteral("%1 @@ CAST(? AS tsquery)").arg(wordsOf(c.table)), {words.terms});
+    if (words.exact)
+        return;
     // Tokens hold letters and digits only, so they need no escaping in a
     // pattern: a token starts a word, the next one follows after non-word
-    // characters, and the last one may go on.
+    // characters, and the last one may go on (or, for whole words, ends).
     for (const QStringList &phrase : q.phrases) {
         where.add(QStringLiteral("%1(%2.%3) ~ ?").arg(FoldFunction, c.table, DescriptionColumn),
-                  {QStringLiteral("(^|[^[:alnum:]])") + phrase.join(QStringLiteral("[^[:alnum:]]+"))});
+                  {QStringLiteral("(^|[^[:alnum:]])") + phrase.join(QStringLiteral("[^[:alnum:]]+"))
+                   + (wholeWords ? QStringLiteral("([^[:alnum:]]|$)") : QString())});
     }
 }
 
@@ -165,10 +267,11 @@ Condition containsCondition(const Category &c, Driver driver, const searchtext::
     return where;
 }
 
-Condition descriptionCondition(const Category &c, Driver driver, const searchtext::Query &q, bool wholeWords = false)
+Condition descriptionCondition(const Category &c, Driver driver, const searchtext::Query &q, bool wholeWords = false,
+                               bool sample = false)
 {
     Condition where;
-    addDescription(where, c, driver, q, wholeWords);
+    addDescription(where, c, driver, q, wholeWords, sample);
     addBetterExcluded(where, c, driver, q, searchtext::Rank::Description);
     return where;
 }
@@ -200,16 +303,26 @@ QStringList createIndex(const Category &c, Driver driver)
                 // unaccent() is only stable (its dictionary could change);
                 // declared immutable here, as is usual, so that an index may
                 // use it. search_path is the one of the creating session, where
-                // the extension lives.
+                // the extension lives. Parallel restricted keeps the search's
+                // reads, a few hundred rows each, from starting workers, which
+                // costs more than the read; its cost says it is a small part of
+                // a row's reading, so that a LIMIT's plan is costed as cheap as
+                // it is (no JIT compiling of a read of a millisecond).
                 QStringLiteral("CREATE OR REPLACE FUNCTION %1(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
-                               "PARALLEL SAFE SET search_path FROM CURRENT "
+                               "PARALLEL RESTRICTED COST 10 SET search_path FROM CURRENT "
                                "AS $$ SELECT lower(unaccent('unaccent', $1)) $$")
                     .arg(FoldFunction),
                 keyIndex,
                 QStringLiteral("CREATE INDEX %1 ON %2 USING gin ((%3) gin_trgm_ops)")
                     .arg(object(c, "nazev"), c.table, keyOf(driver)),
-                QStringLiteral("CREATE INDEX %1 ON %2 USING gin ((%3(%4)) gin_trgm_ops)")
-                    .arg(object(c, "popis"), c.table, FoldFunction, DescriptionColumn)};
+                QStringLiteral("CREATE INDEX %1 ON %2 USING gin ((%3))")
+                    .arg(object(c, "slova"), c.table, wordsOf()),
+                // The planner knows an expression's values only from the
+                // statistics of its index, which a new index lacks until
+                // autovacuum comes round: meanwhile a near miss's hundreds of
+                // keys look like the whole table, read row by row. Statistics
+                // read a sample of rows and change none.
+                QStringLiteral("ANALYZE %1").arg(c.table)};
     }
     const QString names = object(c, "nazev");
     const QString words = object(c, "popis");
@@ -267,7 +380,9 @@ QStringList dropIndex(const Category &c, Driver driver)
     if (!isSQLite(driver)) {
         return {QStringLiteral("DROP INDEX IF EXISTS %1").arg(object(c, "klic")),
                 QStringLiteral("DROP INDEX IF EXISTS %1").arg(object(c, "nazev")),
-                QStringLiteral("DROP INDEX IF EXISTS %1").arg(object(c, "popis"))};
+                // The trigram index of the descriptions an earlier layout had.
+                QStringLiteral("DROP INDEX IF EXISTS %1").arg(object(c, "popis")),
+                QStringLiteral("DROP INDEX IF EXISTS %1").arg(object(c, "slova"))};
     }
     return {QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(object(c, "vlozeni")),
             QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(object(c, "smazani")),
@@ -283,7 +398,9 @@ Statement indexObjects(const Category &c, Driver driver)
         // Unquoted names are folded to lower case by the server.
         return {QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() "
                                "AND indexname IN (?, ?, ?)"),
-                {object(c, "klic").toLower(), object(c, "nazev").toLower(), object(c, "popis").toLower()}};
+                // An earlier layout's trigram index of the descriptions does
+                // not count: its catalogue is scanned until upgrade remakes it.
+                {object(c, "klic").toLower(), object(c, "nazev").toLower(), object(c, "slova").toLower()}};
     }
     return {QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN (?, ?, ?, ?, ?, ?)"),
             {object(c, "klic"), object(c, "nazev"), object(c, "popis"), object(c, "vlozeni"), object(c, "smazani"),
@@ -331,16 +448,39 @@ Statement containsHits(const Category &c, Driver driver, const searchtext::Query
     return statement(rankSelect(c, driver, "nazev", hitList(c)), containsCondition(c, driver, q), limited(limit));
 }
 
+namespace {
+
+// The description rank's hits on PostgreSQL: the index's sample first, then
+// the other rows, in one statement. A LIMIT the sample's rows fill ends the
+// read before the other rows' posting lists are gathered; otherwise the two
+// parts together are every hit, each once.
+Statement sampleFirst(const Category &c, Driver driver, const searchtext::Query &q, bool wholeWords, int limit)
+{
+    const Statement plain = statement(rankSelect(c, driver, "popis", hitList(c)),
+                                      descriptionCondition(c, driver, q, wholeWords), limited(limit));
+    // Without a word the lexemes can answer there is no sample to read.
+    if (isSQLite(driver) || wordQuery(q, wholeWords, true).terms.isEmpty())
+        return plain;
+    Condition sampled = descriptionCondition(c, driver, q, wholeWords, true);
+    Condition rest = descriptionCondition(c, driver, q, wholeWords);
+    rest.add(QStringLiteral("(hashtext(%1.%2) & %3) <> 0").arg(c.table, NameColumn).arg(SampleShare - 1));
+    const QString select = rankSelect(c, driver, "popis", hitList(c));
+    const Statement first = statement(select, sampled, limited(limit));
+    const Statement second = statement(select, rest, limited(limit));
+    return {QStringLiteral("(%1) UNION ALL (%2)").arg(first.sql, second.sql) + limited(limit),
+            first.values + second.values};
+}
+
+} // namespace
+
 Statement descriptionHits(const Category &c, Driver driver, const searchtext::Query &q, int limit)
 {
-    return statement(rankSelect(c, driver, "popis", hitList(c)), descriptionCondition(c, driver, q),
-                     limited(limit));
+    return sampleFirst(c, driver, q, false, limit);
 }
 
 Statement wholeWordHits(const Category &c, Driver driver, const searchtext::Query &q, int limit)
 {
-    return statement(rankSelect(c, driver, "popis", hitList(c)), descriptionCondition(c, driver, q, true),
-                     limited(limit));
+    return sampleFirst(c, driver, q, true, limit);
 }
 
 Statement prefixCount(const Category &c, Driver driver, const searchtext::Query &q)

@@ -20,9 +20,10 @@ using Driver = DatabaseTarget::Driver;
 // containing the query), an FTS5 unicode61 table of the descriptions with
 // accents removed (words), both contentless and without column sizes, and
 // triggers that keep both tables in step with every write to the table,
-// whoever makes it (a change rewrites only the table whose text it changed). PostgreSQL keeps its indexes
-// itself: one on the key, GIN trigram indexes (pg_trgm) on the key and on the
-// description without accents (unaccent).
+// whoever makes it (a change rewrites only the table whose text it changed).
+// PostgreSQL keeps its indexes itself: one on the key, a GIN trigram index
+// (pg_trgm) on the key, and a GIN index of the description's words without
+// accents (unaccent) as text search lexemes.
 
 // The columns every hit is read with: the name, the description, then the
 // sub-type column or the flag columns, in descriptor order.
@@ -49,15 +50,19 @@ Statement outdatedIndexObjects(const Category &c);
 Statement indexRights(const Category &c);
 
 // The hits of each rank, by the index, excluding the better ranks; `limit`
-// rows at most, -1 for all. Their counts select one number.
+// rows at most, -1 for all. Their counts select one number. On PostgreSQL
+// the description's hits come from the index's sample first: a sixteenth of
+// the rows hold their words twice, so that a common word fills the list
+// from a sixteenth of its posting list.
 Statement prefixHits(const Category &c, Driver driver, const searchtext::Query &q, int limit);
 Statement containsHits(const Category &c, Driver driver, const searchtext::Query &q, int limit);
 Statement descriptionHits(const Category &c, Driver driver, const searchtext::Query &q, int limit);
-// SQLite only: the description rank's hits whose words the query's words
-// are whole (its last word too, which descriptionHits() takes as a word's
-// beginning), a subset of descriptionHits(). Such hits stream from the
-// full-text index, where a word's beginning first gathers every row of every
-// word it begins.
+// The description rank's hits whose words the query's words are whole (its
+// last word too, which descriptionHits() takes as a word's beginning), a
+// subset of descriptionHits(). Such hits stream from SQLite's full-text index,
+// where a word's beginning first gathers every row of every word it begins;
+// on PostgreSQL a whole word is one posting list, a beginning the union of
+// every word's it begins.
 Statement wholeWordHits(const Category &c, Driver driver, const searchtext::Query &q, int limit);
 Statement prefixCount(const Category &c, Driver driver, const searchtext::Query &q);
 Statement containsCount(const Category &c, Driver driver, const searchtext::Query &q);
