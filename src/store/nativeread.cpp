@@ -379,20 +379,26 @@ std::unique_ptr<PGresult, void (*)(PGresult *)> PostgresStatement::runPrepared(P
             return Result(PQexecPrepared(db, name.constData(), count(), m_values.data(), nullptr, nullptr, 0),
                           &PQclear);
         }
+        // PostgreSQL 11 has no such setting and plans each run anew.
+        const bool onePlan = PQserverVersion(db) >= 120000;
         int commands = 0;
         bool sent = true;
         if (fresh) {
             sent = sent && PQsendPrepare(db, name.constData(), m_sql.constData(), count(), nullptr);
             ++commands;
         }
-        sent = sent
-               && PQsendQueryParams(db, "SET plan_cache_mode = force_generic_plan", 0, nullptr, nullptr, nullptr,
-                                    nullptr, 0);
-        ++commands;
+        if (onePlan) {
+            sent = sent
+                   && PQsendQueryParams(db, "SET plan_cache_mode = force_generic_plan", 0, nullptr, nullptr,
+                                        nullptr, nullptr, 0);
+            ++commands;
+        }
         const int run = commands++;
         sent = sent && PQsendQueryPrepared(db, name.constData(), count(), m_values.data(), nullptr, nullptr, 0);
-        sent = sent && PQsendQueryParams(db, "RESET plan_cache_mode", 0, nullptr, nullptr, nullptr, nullptr, 0);
-        ++commands;
+        if (onePlan) {
+            sent = sent && PQsendQueryParams(db, "RESET plan_cache_mode", 0, nullptr, nullptr, nullptr, nullptr, 0);
+            ++commands;
+        }
         // Whatever was sent is ended and its results taken, so that the
         // connection leaves the pipeline even when a send failed.
         const bool synced = PQpipelineSync(db) == 1;
