@@ -127,6 +127,10 @@ void Timings::add(const QString &name, double program, double baseline)
 void Timings::add(const QString &name, const Measured &program, const Measured &baseline)
 {
     add(name, program.ms, baseline.ms);
+    // Each run's round trips, as the median hides the run a connection of
+    // the program's own (the change watcher's, say) was opened in.
+    if (m_verbose && program.trips >= 0)
+        std::fprintf(stderr, "  %-40s %7.0f trips %7.0f trips\n", "", program.trips, baseline.trips);
     if (program.stall >= 0 && !m_unwatched.contains(name))
         m_stall[name].append(program.stall);
     if (program.trips >= 0)

@@ -64,6 +64,7 @@ private slots:
     void lockedFileWritesNothing();
     void preparedStatementsForgottenByTheServer();
     void sqliteRowsTypedAsQtTypesThem();
+    void preparedWritesLeaveThePlanSettingAlone();
 };
 
 void TestStore::descriptors()
@@ -748,6 +749,58 @@ void TestStore::sqliteRowsTypedAsQtTypesThem()
     QVERIFY(!nativeread::eachSqliteRow(db.connection(), {QStringLiteral("SELECT 1"), {}},
                                        [](const QVariantList &) { return true; }, error));
     QVERIFY(!error.isValid());
+}
+
+// A prepared write is planned once for all its runs, and the setting that
+// says so stays with that write: the connection's other statements are
+// planned as before, after a run that succeeded and after one that failed,
+// inside a transaction and outside one; the connection works on after both.
+void TestStore::preparedWritesLeaveThePlanSettingAlone()
+{
+    TestCatalogue db;
+    if (!db.isPostgreSQL())
+        QSKIP("only PostgreSQL's connections prepare statements");
+    QSqlDatabase connection = db.connection();
+    auto setting = [&] {
+        QSqlQuery q(connection);
+        if (!q.exec(QStringLiteral("SHOW plan_cache_mode")) || !q.next())
+            return QStringLiteral("(unread)");
+        return q.value(0).toString();
+    };
+    const QString before = setting();
+    QVERIFY(QSqlQuery(connection).exec(QStringLiteral("CREATE TEMP TABLE t (n int PRIMARY KEY)")));
+    QVERIFY(QSqlQuery(connection).exec(QStringLiteral("INSERT INTO t VALUES (1)")));
+    const Statement insert{QStringLiteral("INSERT INTO t VALUES (?) RETURNING n"), {1}};
+    struct Case {
+        const char *what;
+        bool inTransaction;
+        bool fails;
+    };
+    for (const Case &c : {Case{"first run", false, false}, Case{"a duplicate", false, true},
+                          Case{"a duplicate in a transaction", true, true}, Case{"in a transaction", true, false}}) {
+        QSqlQuery(connection).exec(QStringLiteral("DELETE FROM t WHERE n > 1"));
+        Statement s = insert;
+        if (!c.fails)
+            s.values = {QVariant(c.inTransaction ? 3 : 2)};
+        if (c.inTransaction)
+            QVERIFY(connection.transaction());
+        QList<QVariantList> out;
+        QSqlError error;
+        QVERIFY(nativeread::rows(connection, s, out, error));
+        QCOMPARE(error.isValid(), c.fails);
+        if (!c.fails)
+            QCOMPARE(out.value(0).value(0).toInt(), s.values.first().toInt());
+        if (c.inTransaction) {
+            if (c.fails)
+                QVERIFY(connection.rollback());
+            else
+                QVERIFY(connection.commit());
+        }
+        QVERIFY2(setting() == before, c.what);
+    }
+    QSqlQuery count(connection);
+    QVERIFY(count.exec(QStringLiteral("SELECT count(*) FROM t")) && count.next());
+    QCOMPARE(count.value(0).toInt(), 2);
 }
 
 QTEST_MAIN(TestStore)

@@ -393,6 +393,14 @@ private:
                        const std::optional<PartRow> &after);
     void announce(const Category &c, qsizetype records);
     Written recordedWrite(const Category &c, const Statement &s);
+    // SQLite: the write `s` of the rows named `name` and a record of each row
+    // it changed, in the caller's transaction or one of its own. `refuses`
+    // sees the rows as they were and may refuse the write, which then writes
+    // nothing.
+    enum class SqliteWrite { Insert, Change, Delete };
+    Written sqliteRecordedWrite(const Category &c, const QString &name, SqliteWrite kind, const Statement &s,
+                                const historystatements::Stamp &stamp,
+                                const std::function<bool(const QList<PartRow> &before)> &refuses = {});
     WriteOutcome replace(const Category &c, const std::optional<PartRow> &expected, const std::optional<PartRow> &target,
                          const historystatements::Stamp &stamp, UndoEntry &entry);
     WriteOutcome refusal(const Category &c, WriteOutcome::Status status, const QString &name,

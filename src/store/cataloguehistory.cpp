@@ -38,6 +38,10 @@ struct Catalogue::Written {
     };
     QList<Record> records;
     QList<PartRow> stored;
+    // SQLite: the rows named as after the write, and whether the check
+    // refused it.
+    QList<PartRow> after;
+    bool refused = false;
 };
 
 namespace {
@@ -289,6 +293,59 @@ Catalogue::Written Catalogue::recordedWrite(const Category &c, const Statement &
     return w;
 }
 
+Catalogue::Written Catalogue::sqliteRecordedWrite(const Category &c, const QString &name, SqliteWrite kind,
+                                                  const Statement &s, const hs::Stamp &stamp,
+                                                  const std::function<bool(const QList<PartRow> &before)> &refuses)
+{
+    changing();
+    // The write lock is held from before the rows are read until their
+    // records are written, so that no other program comes between.
+    std::optional<Transaction> own;
+    if (!inTransaction(c))
+        own.emplace(*this, c, Transaction::Lock::Write);
+    Written w;
+    if (kind != SqliteWrite::Insert)
+        w.stored = readParts(c, hs::lockedRows(c, name, Driver::SQLite));
+    if (refuses && refuses(w.stored)) {
+        w.refused = true;
+        return w;
+    }
+    if (kind == SqliteWrite::Insert) {
+        w.after = readParts(c, s);
+        w.rows = w.after.size();
+    } else {
+        QSqlQuery q(database(c));
+        run(c, q, s);
+        w.rows = q.numRowsAffected();
+        q.finish();
+        if (kind == SqliteWrite::Change)
+            w.after = readParts(c, hs::lockedRows(c, name, Driver::SQLite));
+    }
+    const auto recordOf = [&](const std::optional<PartRow> &before, const std::optional<PartRow> &after) {
+        w.records.append({writeRecord(c, stamp, before, after), before, after});
+    };
+    switch (kind) {
+    case SqliteWrite::Insert:
+        for (const PartRow &row : std::as_const(w.after))
+            recordOf(std::nullopt, row);
+        break;
+    case SqliteWrite::Change:
+        // A row the change left as it was has no record.
+        for (qsizetype i = 0; i < std::min(w.stored.size(), w.after.size()); ++i) {
+            if (!history::sameRow(w.stored[i], w.after[i]))
+                recordOf(w.stored[i], w.after[i]);
+        }
+        break;
+    case SqliteWrite::Delete:
+        for (const PartRow &row : std::as_const(w.stored))
+            recordOf(row, std::nullopt);
+        break;
+    }
+    if (own)
+        own->commit();
+    return w;
+}
+
 void Catalogue::remember(const Category &c, UndoEntry entry)
 {
     if (!entry.changes.isEmpty())
@@ -313,22 +370,13 @@ void Catalogue::addPart(const Category &c, const PartRow &row)
         return;
     }
     UndoEntry entry{HistoryOperation::Add, {}};
-    if (driverOf(c) == Driver::PostgreSQL) {
-        for (const Written::Record &r : recordedWrite(c, hs::insertRecorded(c, row, stampFor(HistoryOperation::Add))).records)
-            entry.changes.append({r.before, r.after});
-    } else {
-        changing();
-        std::optional<Transaction> own;
-        if (!inTransaction(c))
-            own.emplace(*this, c, Transaction::Lock::Write);
-        const hs::Stamp stamp = stampFor(HistoryOperation::Add);
-        for (const PartRow &stored : readParts(c, hs::insertReturning(c, row))) {
-            writeRecord(c, stamp, std::nullopt, stored);
-            entry.changes.append({std::nullopt, stored});
-        }
-        if (own)
-            own->commit();
-    }
+    const hs::Stamp stamp = stampFor(HistoryOperation::Add);
+    const Written w = driverOf(c) == Driver::PostgreSQL
+                          ? recordedWrite(c, hs::insertRecorded(c, row, stamp))
+                          : sqliteRecordedWrite(c, partName(c, row), SqliteWrite::Insert, hs::insertReturning(c, row),
+                                                stamp);
+    for (const Written::Record &r : w.records)
+        entry.changes.append({r.before, r.after});
     remember(c, std::move(entry));
 }
 
@@ -338,35 +386,15 @@ int Catalogue::changePart(const Category &c, const QString &name, const QVariant
     if (!hasHistory(c))
         return execute(c, statements::update(c, valuesWithoutName, name));
     UndoEntry entry{HistoryOperation::Change, {}};
-    qsizetype rows = 0;
     const hs::Stamp stamp = stampFor(HistoryOperation::Change);
-    if (driverOf(c) == Driver::PostgreSQL) {
-        const Written w = recordedWrite(c, hs::updateRecorded(c, name, valuesWithoutName, std::nullopt, stamp));
-        rows = w.rows;
-        for (const Written::Record &r : w.records)
-            entry.changes.append({r.before, r.after});
-    } else {
-        changing();
-        std::optional<Transaction> own;
-        if (!inTransaction(c))
-            own.emplace(*this, c, Transaction::Lock::Write);
-        const QList<PartRow> before = readParts(c, hs::lockedRows(c, name, Driver::SQLite));
-        QSqlQuery q(database(c));
-        run(c, q, statements::update(c, valuesWithoutName, name));
-        rows = q.numRowsAffected();
-        q.finish();
-        const QList<PartRow> after = readParts(c, hs::lockedRows(c, name, Driver::SQLite));
-        for (qsizetype i = 0; i < std::min(before.size(), after.size()); ++i) {
-            if (history::sameRow(before[i], after[i]))
-                continue;
-            writeRecord(c, stamp, before[i], after[i]);
-            entry.changes.append({before[i], after[i]});
-        }
-        if (own)
-            own->commit();
-    }
+    const Written w = driverOf(c) == Driver::PostgreSQL
+                          ? recordedWrite(c, hs::updateRecorded(c, name, valuesWithoutName, std::nullopt, stamp))
+                          : sqliteRecordedWrite(c, name, SqliteWrite::Change,
+                                                statements::update(c, valuesWithoutName, name), stamp);
+    for (const Written::Record &r : w.records)
+        entry.changes.append({r.before, r.after});
     remember(c, std::move(entry));
-    return int(rows);
+    return int(w.rows);
 }
 
 int Catalogue::removePart(const Category &c, const QString &name)
@@ -375,32 +403,14 @@ int Catalogue::removePart(const Category &c, const QString &name)
     if (!hasHistory(c))
         return execute(c, statements::remove(c, name));
     UndoEntry entry{HistoryOperation::Delete, {}};
-    qsizetype rows = 0;
     const hs::Stamp stamp = stampFor(HistoryOperation::Delete);
-    if (driverOf(c) == Driver::PostgreSQL) {
-        const Written w = recordedWrite(c, hs::deleteRecorded(c, name, stamp));
-        rows = w.rows;
-        for (const Written::Record &r : w.records)
-            entry.changes.append({r.before, r.after});
-    } else {
-        changing();
-        std::optional<Transaction> own;
-        if (!inTransaction(c))
-            own.emplace(*this, c, Transaction::Lock::Write);
-        const QList<PartRow> before = readParts(c, hs::lockedRows(c, name, Driver::SQLite));
-        QSqlQuery q(database(c));
-        run(c, q, statements::remove(c, name));
-        rows = q.numRowsAffected();
-        q.finish();
-        for (const PartRow &row : before) {
-            writeRecord(c, stamp, row, std::nullopt);
-            entry.changes.append({row, std::nullopt});
-        }
-        if (own)
-            own->commit();
-    }
+    const Written w = driverOf(c) == Driver::PostgreSQL
+                          ? recordedWrite(c, hs::deleteRecorded(c, name, stamp))
+                          : sqliteRecordedWrite(c, name, SqliteWrite::Delete, statements::remove(c, name), stamp);
+    for (const Written::Record &r : w.records)
+        entry.changes.append({r.before, r.after});
     remember(c, std::move(entry));
-    return int(rows);
+    return int(w.rows);
 }
 
 Catalogue::WriteOutcome Catalogue::changePartIf(const Category &c, const PartRow &expected,
@@ -427,30 +437,28 @@ Catalogue::WriteOutcome Catalogue::changePartIf(const Category &c, const PartRow
             entry.changes.append({r.before, r.after});
         outcome.row = w.records.isEmpty() ? written : w.records.first().after;
     } else {
-        changing();
-        std::optional<Transaction> own;
-        if (!inTransaction(c))
-            own.emplace(*this, c, Transaction::Lock::Write);
-        const QList<PartRow> before = readParts(c, hs::lockedRows(c, name, Driver::SQLite));
-        if (before.isEmpty())
-            return refusal(c, WriteOutcome::Status::Missing, name);
-        for (const PartRow &row : before) {
-            if (!history::sameRow(row, expected))
-                return refusal(c, WriteOutcome::Status::Changed, name, row);
-        }
-        QSqlQuery q(database(c));
-        run(c, q, statements::update(c, valuesWithoutName, name));
-        q.finish();
-        const QList<PartRow> after = readParts(c, hs::lockedRows(c, name, Driver::SQLite));
-        for (qsizetype i = 0; i < std::min(before.size(), after.size()); ++i) {
-            if (history::sameRow(before[i], after[i]))
-                continue;
-            writeRecord(c, stamp, before[i], after[i]);
-            entry.changes.append({before[i], after[i]});
-        }
-        if (own)
-            own->commit();
-        outcome.row = after.isEmpty() ? written : after.first();
+        // The refusal names who changed the part while the lock still holds.
+        WriteOutcome refused;
+        const Written w = sqliteRecordedWrite(
+            c, name, SqliteWrite::Change, statements::update(c, valuesWithoutName, name), stamp,
+            [&](const QList<PartRow> &before) {
+                if (before.isEmpty()) {
+                    refused = refusal(c, WriteOutcome::Status::Missing, name);
+                    return true;
+                }
+                for (const PartRow &row : before) {
+                    if (!history::sameRow(row, expected)) {
+                        refused = refusal(c, WriteOutcome::Status::Changed, name, row);
+                        return true;
+                    }
+                }
+                return false;
+            });
+        if (w.refused)
+            return refused;
+        for (const Written::Record &r : w.records)
+            entry.changes.append({r.before, r.after});
+        outcome.row = w.after.isEmpty() ? written : w.after.first();
     }
     remember(c, std::move(entry));
     return outcome;

@@ -270,8 +270,7 @@ public:
     // The same exchange for a statement prepared on this connection before:
     // the server parses and plans it once per connection, not at every run.
     // A write with its history record is several CTEs in one statement,
-    // which the server plans in about a millisecond and runs in a tenth of
-    // one.
+    // whose planning costs about as much as its run.
     std::unique_ptr<PGresult, void (*)(PGresult *)> runPrepared(PGconn *db) const;
 
     int count() const { return int(m_values.size()); }
@@ -349,6 +348,41 @@ PreparedNames &preparedNames()
     return names;
 }
 
+// The results of one pipeline, command by command: the first failure's
+// result (those after it only say they were skipped), or the chosen
+// command's result; `failedAt` is the failed command's index, or -1. Every
+// result up to the pipeline's end is taken, so the connection is free again.
+std::unique_ptr<PGresult, void (*)(PGresult *)> pipelineResults(PGconn *db, int commands, int wanted, int &failedAt)
+{
+    using Result = std::unique_ptr<PGresult, void (*)(PGresult *)>;
+    Result kept(nullptr, &PQclear);
+    bool failed = false;
+    failedAt = -1;
+    for (int command = 0; command <= commands; ++command) {
+        // Each command's results end with a null; the sync's with none.
+        while (PGresult *result = PQgetResult(db)) {
+            const ExecStatusType status = PQresultStatus(result);
+            if (status == PGRES_PIPELINE_SYNC) {
+                PQclear(result);
+                command = commands;
+                break;
+            }
+            const bool error = status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE;
+            if ((error && !failed) || (!failed && command == wanted && !kept)) {
+                kept.reset(result);
+                failed = error;
+                if (error)
+                    failedAt = command;
+            } else {
+                PQclear(result);
+            }
+        }
+        if (PQstatus(db) == CONNECTION_BAD)
+            break;
+    }
+    return kept;
+}
+
 std::unique_ptr<PGresult, void (*)(PGresult *)> PostgresStatement::runPrepared(PGconn *db) const
 {
     using Result = std::unique_ptr<PGresult, void (*)(PGresult *)>;
@@ -360,16 +394,63 @@ std::unique_ptr<PGresult, void (*)(PGresult *)> PostgresStatement::runPrepared(P
     const bool idle = PQtransactionStatus(db) == PQTRANS_IDLE;
     for (int attempt = 0; attempt < 2; ++attempt) {
         QByteArray name = names.nameOf(db, m_sql);
-        if (name.isEmpty()) {
+        const bool fresh = name.isEmpty();
+        if (fresh) {
             name = names.newName(db);
             if (name.isEmpty())
                 return run(db);
-            Result prepared(PQprepare(db, name.constData(), m_sql.constData(), count(), nullptr), &PQclear);
-            if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
-                return prepared;
-            names.prepared(db, m_sql, name);
         }
-        Result result(PQexecPrepared(db, name.constData(), count(), m_values.data(), nullptr, nullptr, 0), &PQclear);
+        // One exchange: the preparation (the first time), the run, and
+        // around the run the server told to keep one plan for every run of
+        // the statement. Left to itself it plans the first five runs of each
+        // connection anew with their values, which costs more than the run:
+        // these statements find their rows by the name alone, so one plan
+        // serves every value. The setting goes back within the same implicit
+        // transaction, or with its rollback when the run fails, so no other
+        // statement of the connection is planned differently.
+        if (!PQenterPipelineMode(db)) {
+            if (fresh) {
+                Result prepared(PQprepare(db, name.constData(), m_sql.constData(), count(), nullptr), &PQclear);
+                if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
+                    return prepared;
+                names.prepared(db, m_sql, name);
+            }
+            return Result(PQexecPrepared(db, name.constData(), count(), m_values.data(), nullptr, nullptr, 0),
+                          &PQclear);
+        }
+        // PostgreSQL 11 has no such setting and plans each run anew.
+        const bool onePlan = PQserverVersion(db) >= 120000;
+        int commands = 0;
+        bool sent = true;
+        if (fresh) {
+            sent = sent && PQsendPrepare(db, name.constData(), m_sql.constData(), count(), nullptr);
+            ++commands;
+        }
+        if (onePlan) {
+            sent = sent
+                   && PQsendQueryParams(db, "SET plan_cache_mode = force_generic_plan", 0, nullptr, nullptr,
+                                        nullptr, nullptr, 0);
+            ++commands;
+        }
+        const int run = commands++;
+        sent = sent && PQsendQueryPrepared(db, name.constData(), count(), m_values.data(), nullptr, nullptr, 0);
+        if (onePlan) {
+            sent = sent && PQsendQueryParams(db, "RESET plan_cache_mode", 0, nullptr, nullptr, nullptr, nullptr, 0);
+            ++commands;
+        }
+        // Whatever was sent is ended and its results taken, so that the
+        // connection leaves the pipeline even when a send failed.
+        const bool synced = PQpipelineSync(db) == 1;
+        sent = sent && synced;
+        int failedAt = 0;
+        Result result = synced ? pipelineResults(db, commands, run, failedAt) : Result(nullptr, &PQclear);
+        if (!sent)
+            result.reset();
+        PQexitPipelineMode(db);
+        // The server keeps a statement it prepared whatever became of the
+        // commands after it.
+        if (fresh && sent && failedAt != 0 && PQstatus(db) == CONNECTION_OK)
+            names.prepared(db, m_sql, name);
         const char *state = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
         if (attempt == 0 && idle && state && qstrcmp(state, "26000") == 0) {
             names.forget(db);

@@ -53,9 +53,10 @@ bool firstValue(const QSqlDatabase &db, const Statement &s, std::optional<QVaria
 // Runs any statement (a write with its RETURNING included) through libpq on a
 // PostgreSQL connection, in one exchange, and gives back every row it
 // returns, typed as Qt's driver types them. Each connection prepares a
-// statement the first time it runs it (one exchange more) and reuses the
-// server's plan after. Returns false, touching nothing, on connections of
-// other drivers.
+// statement the first time it runs it, in the same exchange, and the server
+// plans it once for all its runs: for statements whose best plan does not
+// depend on their values, as a write that finds its rows by name. Returns
+// false, touching nothing, on connections of other drivers.
 bool rows(const QSqlDatabase &db, const Statement &s, QList<QVariantList> &out, QSqlError &error);
 
 // Whether libpq knows a PostgreSQL connection to be dead (the server went
