@@ -274,12 +274,17 @@ QList<QVariantList> Catalogue::rowsNamed(const Category &c, const QStringList &n
 
 qsizetype Catalogue::rowCount(const Category &c)
 {
+    return rowCount(c, std::nullopt);
+}
+
+qsizetype Catalogue::rowCount(const Category &c, const std::optional<QVariant> &markRead)
+{
     // count(*) reads the whole table (at a million rows it costs more than
     // listing them), so a count is kept until the table may have changed. The
     // mark is read before counting: a commit that lands in between moves the
     // next mark, and the next call counts again.
     const DatabaseTarget target = m_config.target(c.alias());
-    const std::optional<QVariant> mark = firstValue(c, statements::othersCommits(target.driver));
+    const std::optional<QVariant> mark = markRead ? markRead : firstValue(c, statements::othersCommits(target.driver));
     if (!mark)
         fail(c, QStringLiteral("Databáze neuvedla stav změn."));
     QHash<QString, KeptCount> &kept = m_counts[target.key()];
@@ -290,6 +295,42 @@ qsizetype Catalogue::rowCount(const Category &c)
     const qsizetype n = count ? count->toLongLong() : 0;
     kept.insert(c.table, KeptCount{m_writes, *mark, n});
     return n;
+}
+
+std::optional<QVariant> Catalogue::refreshNamesAndMark(const Category &c, const Statement &s, NameList &list,
+                                                       bool counted)
+{
+    const DatabaseTarget target = m_config.target(c.alias());
+    if (target.driver != DatabaseTarget::Driver::PostgreSQL) {
+        refreshNames(c, s, list);
+        return std::nullopt;
+    }
+    // Opening first: a new connection forgets the counts kept.
+    const QSqlDatabase db = database(c);
+    QHash<QString, KeptCount> &kept = m_counts[target.key()];
+    const auto it = kept.constFind(c.table);
+    // Whether others committed is known only from the mark; this catalogue's
+    // own writes are known before.
+    const bool countDue = counted && (it == kept.cend() || it->writes != m_writes);
+    QList<Statement> first{statements::othersCommits(target.driver)};
+    if (countDue)
+        first.append(statements::rowCount(c));
+    Names names;
+    QList<std::optional<QVariant>> values;
+    QSqlError error;
+    const quint64 writes = m_writes;
+    if (!nativeread::valuesThenNames(db, first, values, s, names, error)) {
+        refreshNames(c, s, list);
+        return std::nullopt;
+    }
+    if (error.isValid())
+        failStatement(c, error);
+    names.squeeze();
+    list.replace(std::move(names));
+    const std::optional<QVariant> mark = values.value(0);
+    if (countDue && mark)
+        kept.insert(c.table, KeptCount{writes, *mark, values.value(1) ? values.value(1)->toLongLong() : 0});
+    return mark;
 }
 
 QList<Catalogue::NotGivenCount> Catalogue::notGivenCounts(const Category &c)

@@ -183,6 +183,9 @@ QByteArray postgresText(const QVariant &value)
     }
 }
 
+// Hands over row `row` of a result.
+using RowOf = std::function<void(const PGresult *result, int row)>;
+
 // The statement with its values as text; the server infers their types.
 class PostgresStatement final
 {
@@ -208,7 +211,7 @@ public:
     // memory at once. `row` gets each row's result; returns the engine's
     // error, if any. Every result of the query is taken, so the connection
     // is free for the next one whatever happened.
-    QSqlError eachRow(PGconn *db, const std::function<void(const PGresult *)> &row) const
+    QSqlError eachRow(PGconn *db, const RowOf &row) const
     {
         if (!PQsendQueryParams(db, m_sql.constData(), int(m_values.size()), nullptr, m_values.data(), nullptr,
                                nullptr, 0))
@@ -219,13 +222,20 @@ public:
             const ExecStatusType status = PQresultStatus(result);
             if (status == PGRES_SINGLE_TUPLE) {
                 if (!error.isValid())
-                    row(result);
+                    row(result, 0);
             } else if (status != PGRES_TUPLES_OK && !error.isValid()) {
                 error = postgresError(db, result);
             }
             PQclear(result);
         }
         return error;
+    }
+
+    // Queues the statement in pipeline mode; false when libpq refuses it.
+    bool send(PGconn *db) const
+    {
+        return PQsendQueryParams(db, m_sql.constData(), int(m_values.size()), nullptr, m_values.data(), nullptr,
+                                 nullptr, 0) == 1;
     }
 
     // The same exchange for a statement prepared on this connection before:
@@ -343,8 +353,8 @@ std::unique_ptr<PGresult, void (*)(PGresult *)> PostgresStatement::runPrepared(P
 
 QSqlError readPostgres(PGconn *db, const Statement &s, Names &names)
 {
-    return PostgresStatement(s).eachRow(db, [&](const PGresult *row) {
-        names.appendUtf8(PQgetvalue(row, 0, 0), PQgetlength(row, 0, 0));
+    return PostgresStatement(s).eachRow(db, [&](const PGresult *result, int row) {
+        names.appendUtf8(PQgetvalue(result, row, 0), PQgetlength(result, row, 0));
     });
 }
 
@@ -361,14 +371,14 @@ double postgresNumber(const PGresult *result, int row, int column)
 
 QSqlError readPostgresColumn(PGconn *db, const Statement &s, bool numeric, ListedColumn &out)
 {
-    return PostgresStatement(s).eachRow(db, [&](const PGresult *row) {
-        out.names.appendUtf8(PQgetvalue(row, 0, 0), PQgetlength(row, 0, 0));
+    return PostgresStatement(s).eachRow(db, [&](const PGresult *result, int row) {
+        out.names.appendUtf8(PQgetvalue(result, row, 0), PQgetlength(result, row, 0));
         if (numeric) {
-            out.numbers.push_back(postgresNumber(row, 0, 1));
-        } else if (PQgetisnull(row, 0, 1)) {
+            out.numbers.push_back(postgresNumber(result, row, 1));
+        } else if (PQgetisnull(result, row, 1)) {
             out.texts.append(QString());
         } else {
-            const QString value = QString::fromUtf8(PQgetvalue(row, 0, 1), PQgetlength(row, 0, 1));
+            const QString value = QString::fromUtf8(PQgetvalue(result, row, 1), PQgetlength(result, row, 1));
             out.texts.append(value.isNull() ? QStringLiteral("") : value);
         }
     });
@@ -407,6 +417,100 @@ QVariant postgresValue(const PGresult *result, int row, int column)
     QVariant value(text);
     value.convert(type);
     return value;
+}
+
+// Takes one statement's results in a pipeline, up to the null that ends
+// them, handing each to `each`.
+template <typename Each>
+void takeResults(PGconn *db, Each &&each)
+{
+    while (PGresult *result = PQgetResult(db)) {
+        each(result);
+        PQclear(result);
+    }
+}
+
+// Takes what the pipeline still owes up to its sync, then leaves pipeline
+// mode, so that Qt's driver finds the connection as it left it. A dead
+// connection owes nothing more: its next statement fails, and the catalogue
+// replaces it.
+void leavePipeline(PGconn *db)
+{
+    int nulls = 0;
+    while (!PQexitPipelineMode(db) && PQstatus(db) == CONNECTION_OK && nulls < 2) {
+        PGresult *result = PQgetResult(db);
+        if (!result) {
+            ++nulls;
+            continue;
+        }
+        nulls = 0;
+        PQclear(result);
+    }
+}
+
+// The first value of each of `first`, then the rows of `last` a row at a
+// time (single-row mode, which pipeline mode allows per statement, switched
+// on just before its results), all sent at once with one sync: one exchange.
+// They run on the server in that order. Returns the first failure; after a
+// failure the server skips the statements that follow.
+QSqlError valuesThenRows(PGconn *db, const std::vector<PostgresStatement> &first,
+                         QList<std::optional<QVariant>> &values, const PostgresStatement &last, const RowOf &row)
+{
+    const qsizetype count = qsizetype(first.size());
+    values = QList<std::optional<QVariant>>(count);
+    if (!PQenterPipelineMode(db))
+        return postgresError(db, nullptr);
+    qsizetype sent = 0;
+    while (sent < count && first[sent].send(db))
+        ++sent;
+    const bool lastSent = sent == count && last.send(db);
+    QSqlError error;
+    if (!lastSent)
+        error = postgresError(db, nullptr);
+    // The sync ends what was queued, even when a statement was refused, and
+    // sends it all.
+    if ((sent == 0 && !lastSent) || !PQpipelineSync(db)) {
+        if (!error.isValid())
+            error = postgresError(db, nullptr);
+        leavePipeline(db);
+        return error;
+    }
+    for (qsizetype i = 0; i < sent; ++i) {
+        // libpq 15 carries single-row mode over from the last statement of
+        // the connection's previous pipeline into the first of this one: a
+        // first row may come alone.
+        takeResults(db, [&](const PGresult *result) {
+            const ExecStatusType status = PQresultStatus(result);
+            if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
+                if (PQntuples(result) > 0 && !values[i])
+                    values[i] = postgresValue(result, 0, 0);
+            } else if (!error.isValid()) {
+                error = postgresError(db, result);
+            }
+        });
+    }
+    if (lastSent) {
+        // Refused only after a failure, when the server skips the statement.
+        PQsetSingleRowMode(db);
+        takeResults(db, [&](const PGresult *result) {
+            const ExecStatusType status = PQresultStatus(result);
+            if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
+                for (int i = 0, n = PQntuples(result); i < n && !error.isValid(); ++i)
+                    row(result, i);
+            } else if (!error.isValid()) {
+                error = postgresError(db, result);
+            }
+        });
+    }
+    if (PGresult *sync = PQgetResult(db)) {
+        if (PQresultStatus(sync) != PGRES_PIPELINE_SYNC && !error.isValid())
+            error = postgresError(db, sync);
+        PQclear(sync);
+    }
+    leavePipeline(db);
+    if (!error.isValid() && PQstatus(db) != CONNECTION_OK)
+        error = postgresError(db, nullptr);
+    return error;
 }
 
 // Prepares, binds and runs the statement forward-only; false with the
@@ -489,6 +593,23 @@ bool firstValue(const QSqlDatabase &db, const Statement &s, std::optional<QVaria
         value = postgresValue(result.get(), 0, 0);
     else
         value.reset();
+    return true;
+}
+
+bool valuesThenNames(const QSqlDatabase &db, const QList<Statement> &first, QList<std::optional<QVariant>> &values,
+                     const Statement &s, Names &names, QSqlError &error)
+{
+    PGconn *handle = postgresHandle(db);
+    if (!handle)
+        return false;
+    // Each keeps pointers into its own texts: built in place, never moved.
+    std::vector<PostgresStatement> statements;
+    statements.reserve(first.size());
+    for (const Statement &f : first)
+        statements.emplace_back(f);
+    error = valuesThenRows(handle, statements, values, PostgresStatement(s), [&](const PGresult *result, int row) {
+        names.appendUtf8(PQgetvalue(result, row, 0), PQgetlength(result, row, 0));
+    });
     return true;
 }
 

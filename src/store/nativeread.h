@@ -45,6 +45,17 @@ bool firstValue(const QSqlDatabase &db, const Statement &s, std::optional<QVaria
 // other drivers.
 bool rows(const QSqlDatabase &db, const Statement &s, QList<QVariantList> &out, QSqlError &error);
 
+// On a PostgreSQL connection, firstValue() of each of `first` and then
+// readNames() of `s`, sent together in one pipeline: one exchange with the
+// server, where the statements apart take one each. They run on the server
+// in that order. `values` gets one entry per statement of `first`. `error`
+// is the first failure of any (after one fails the server skips the rest);
+// whatever happened, the connection is left out of pipeline mode with
+// nothing pending, as Qt's driver expects it. Returns false, touching
+// nothing, on connections of other drivers.
+bool valuesThenNames(const QSqlDatabase &db, const QList<Statement> &first, QList<std::optional<QVariant>> &values,
+                     const Statement &s, Names &names, QSqlError &error);
+
 // Whether libpq knows a PostgreSQL connection to be dead (the server went
 // away under it); false for other drivers and for a connection not yet open.
 bool connectionLost(const QSqlDatabase &db);
