@@ -312,14 +312,24 @@ std::optional<QVariant> Catalogue::refreshNamesAndMark(const Category &c, const 
     // Whether others committed is known only from the mark; this catalogue's
     // own writes are known before.
     const bool countDue = counted && (it == kept.cend() || it->writes != m_writes);
-    QList<Statement> first{statements::othersCommits(target.driver)};
+    QList<nativeread::PipelinedValue> mark{{statements::othersCommits(target.driver), {}, {}}};
+    QList<nativeread::PipelinedValue> count;
     if (countDue)
-        first.append(statements::rowCount(c));
+        count.append({statements::rowCount(c), {}, {}});
     Names names;
-    QList<std::optional<QVariant>> values;
     QSqlError error;
     const quint64 writes = m_writes;
-    if (!nativeread::valuesThenNames(db, first, values, s, names, error)) {
+    if (!nativeread::namesAmidValues(db, mark, s, names, error, count)) {
+        refreshNames(c, s, list);
+        return std::nullopt;
+    }
+    // A lost connection fails the refill as the list alone would have. Else
+    // the list came after the mark, so a failed mark took it along: read
+    // alone, it succeeds or fails as it always did, and the count reads a
+    // mark of its own.
+    if (mark.first().error.type() == QSqlError::ConnectionError)
+        failStatement(c, mark.first().error);
+    if (mark.first().error.isValid() || !mark.first().value) {
         refreshNames(c, s, list);
         return std::nullopt;
     }
@@ -327,10 +337,11 @@ std::optional<QVariant> Catalogue::refreshNamesAndMark(const Category &c, const 
         failStatement(c, error);
     names.squeeze();
     list.replace(std::move(names));
-    const std::optional<QVariant> mark = values.value(0);
-    if (countDue && mark)
-        kept.insert(c.table, KeptCount{writes, *mark, values.value(1) ? values.value(1)->toLongLong() : 0});
-    return mark;
+    // A count that failed is read again by rowCount(), which tells why.
+    if (countDue && !count.first().error.isValid())
+        kept.insert(c.table,
+                    KeptCount{writes, *mark.first().value, count.first().value ? count.first().value->toLongLong() : 0});
+    return mark.first().value;
 }
 
 QList<Catalogue::NotGivenCount> Catalogue::notGivenCounts(const Category &c)

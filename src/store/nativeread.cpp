@@ -448,69 +448,79 @@ void leavePipeline(PGconn *db)
     }
 }
 
-// The first value of each of `first`, then the rows of `last` a row at a
-// time (single-row mode, which pipeline mode allows per statement, switched
-// on just before its results), all sent at once with one sync: one exchange.
-// They run on the server in that order. Returns the first failure; after a
-// failure the server skips the statements that follow.
-QSqlError valuesThenRows(PGconn *db, const std::vector<PostgresStatement> &first,
-                         QList<std::optional<QVariant>> &values, const PostgresStatement &last, const RowOf &row)
+// Runs `statements` in one pipeline, sent at once with one sync: one
+// exchange. They run on the server in their order. Statement `rowsAt`
+// hands its rows to `row` as they arrive (single-row mode, which pipeline
+// mode allows per statement, switched on just before its results); the
+// others give their first value. Each statement's failure is its own; after
+// one fails the server skips the rest, and they fail too.
+void runPipeline(PGconn *db, const std::vector<PostgresStatement> &statements, size_t rowsAt, const RowOf &row,
+                 std::vector<std::optional<QVariant>> &values, std::vector<QSqlError> &errors)
 {
-    const qsizetype count = qsizetype(first.size());
-    values = QList<std::optional<QVariant>>(count);
-    if (!PQenterPipelineMode(db))
-        return postgresError(db, nullptr);
-    qsizetype sent = 0;
-    while (sent < count && first[sent].send(db))
+    const size_t count = statements.size();
+    values.assign(count, std::nullopt);
+    errors.assign(count, QSqlError());
+    if (!PQenterPipelineMode(db)) {
+        errors.assign(count, postgresError(db, nullptr));
+        return;
+    }
+    size_t sent = 0;
+    while (sent < count && statements[sent].send(db))
         ++sent;
-    const bool lastSent = sent == count && last.send(db);
-    QSqlError error;
-    if (!lastSent)
-        error = postgresError(db, nullptr);
+    if (sent < count) {
+        const QSqlError refused = postgresError(db, nullptr);
+        for (size_t i = sent; i < count; ++i)
+            errors[i] = refused;
+    }
     // The sync ends what was queued, even when a statement was refused, and
     // sends it all.
-    if ((sent == 0 && !lastSent) || !PQpipelineSync(db)) {
-        if (!error.isValid())
-            error = postgresError(db, nullptr);
+    if (sent == 0 || !PQpipelineSync(db)) {
+        const QSqlError unsent = postgresError(db, nullptr);
+        for (size_t i = 0; i < sent; ++i)
+            errors[i] = unsent;
         leavePipeline(db);
-        return error;
+        return;
     }
-    for (qsizetype i = 0; i < sent; ++i) {
+    for (size_t i = 0; i < sent; ++i) {
         // libpq 15 carries single-row mode over from the last statement of
         // the connection's previous pipeline into the first of this one: a
-        // first row may come alone.
+        // value may come alone in its row too.
+        if (i == rowsAt)
+            PQsetSingleRowMode(db);
+        bool finished = false;
         takeResults(db, [&](const PGresult *result) {
             const ExecStatusType status = PQresultStatus(result);
             if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
-                if (PQntuples(result) > 0 && !values[i])
+                finished = status == PGRES_TUPLES_OK;
+                if (errors[i].isValid())
+                    return;
+                if (i == rowsAt) {
+                    for (int r = 0, n = PQntuples(result); r < n; ++r)
+                        row(result, r);
+                } else if (PQntuples(result) > 0 && !values[i]) {
                     values[i] = postgresValue(result, 0, 0);
-            } else if (!error.isValid()) {
-                error = postgresError(db, result);
+                }
+            } else if (!errors[i].isValid()) {
+                errors[i] = postgresError(db, result);
             }
         });
+        // A connection lost on the way ends the results without a word for
+        // the statements after it.
+        if (!finished && !errors[i].isValid())
+            errors[i] = postgresError(db, nullptr);
     }
-    if (lastSent) {
-        // Refused only after a failure, when the server skips the statement.
-        PQsetSingleRowMode(db);
-        takeResults(db, [&](const PGresult *result) {
-            const ExecStatusType status = PQresultStatus(result);
-            if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
-                for (int i = 0, n = PQntuples(result); i < n && !error.isValid(); ++i)
-                    row(result, i);
-            } else if (!error.isValid()) {
-                error = postgresError(db, result);
-            }
-        });
-    }
-    if (PGresult *sync = PQgetResult(db)) {
-        if (PQresultStatus(sync) != PGRES_PIPELINE_SYNC && !error.isValid())
-            error = postgresError(db, sync);
+    if (PGresult *sync = PQgetResult(db))
         PQclear(sync);
-    }
     leavePipeline(db);
-    if (!error.isValid() && PQstatus(db) != CONNECTION_OK)
-        error = postgresError(db, nullptr);
-    return error;
+    // The server may have gone only after a statement's error came (a
+    // shutdown's notice arrives as one): every failure is the connection's.
+    if (PQstatus(db) != CONNECTION_OK) {
+        for (QSqlError &error : errors) {
+            if (error.isValid())
+                error = QSqlError(error.driverText(), error.databaseText(), QSqlError::ConnectionError,
+                                  error.nativeErrorCode());
+        }
+    }
 }
 
 // Prepares, binds and runs the statement forward-only; false with the
@@ -596,20 +606,35 @@ bool firstValue(const QSqlDatabase &db, const Statement &s, std::optional<QVaria
     return true;
 }
 
-bool valuesThenNames(const QSqlDatabase &db, const QList<Statement> &first, QList<std::optional<QVariant>> &values,
-                     const Statement &s, Names &names, QSqlError &error)
+bool namesAmidValues(const QSqlDatabase &db, QList<PipelinedValue> &before, const Statement &s, Names &names,
+                     QSqlError &error, QList<PipelinedValue> &after)
 {
     PGconn *handle = postgresHandle(db);
     if (!handle)
         return false;
     // Each keeps pointers into its own texts: built in place, never moved.
     std::vector<PostgresStatement> statements;
-    statements.reserve(first.size());
-    for (const Statement &f : first)
-        statements.emplace_back(f);
-    error = valuesThenRows(handle, statements, values, PostgresStatement(s), [&](const PGresult *result, int row) {
+    statements.reserve(size_t(before.size() + 1 + after.size()));
+    for (const PipelinedValue &v : std::as_const(before))
+        statements.emplace_back(v.statement);
+    statements.emplace_back(s);
+    for (const PipelinedValue &v : std::as_const(after))
+        statements.emplace_back(v.statement);
+    const size_t namesAt = size_t(before.size());
+    std::vector<std::optional<QVariant>> values;
+    std::vector<QSqlError> errors;
+    runPipeline(handle, statements, namesAt, [&](const PGresult *result, int row) {
         names.appendUtf8(PQgetvalue(result, row, 0), PQgetlength(result, row, 0));
-    });
+    }, values, errors);
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        before[i].value = values[size_t(i)];
+        before[i].error = errors[size_t(i)];
+    }
+    error = errors[namesAt];
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        after[i].value = values[namesAt + 1 + size_t(i)];
+        after[i].error = errors[namesAt + 1 + size_t(i)];
+    }
     return true;
 }
 
