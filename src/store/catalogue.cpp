@@ -269,7 +269,17 @@ QList<QVariantList> Catalogue::rowsNamed(const Category &c, const QStringList &n
 {
     if (names.isEmpty())
         return {};
-    return readRows(c, statements::rowsNamed(c, names));
+    const Statement s = statements::rowsNamed(c, names);
+    // One exchange through libpq on PostgreSQL where Qt's prepared statement
+    // takes three: the table window reads its screen again at every refill.
+    QList<QVariantList> rows;
+    QSqlError error;
+    if (nativeread::rows(database(c), s, rows, error)) {
+        if (error.isValid())
+            failStatement(c, error);
+        return rows;
+    }
+    return readRows(c, s);
 }
 
 qsizetype Catalogue::rowCount(const Category &c)
