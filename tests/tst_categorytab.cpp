@@ -899,7 +899,8 @@ void TestCategoryTab::engineErrorsAreShownAndKeepTheList()
 // exchange with the server: the count is kept while nothing changed, counted
 // again in a second exchange after another connection's commit, and in the
 // same one after this program's own write. The exchanges are counted by a
-// forwarder between the program and the server.
+// forwarder between the program and the server. The mark moves with a commit
+// anywhere on the server, so ctest runs this test alone.
 void TestCategoryTab::countUnderTheListIsExactInOneExchange()
 {
     Fixture f("BT");
