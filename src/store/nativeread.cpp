@@ -473,12 +473,14 @@ void runPipeline(PGconn *db, const std::vector<PostgresStatement> &statements, s
             errors[i] = refused;
     }
     // The sync ends what was queued, even when a statement was refused, and
-    // sends it all.
+    // sends it all. Without it the server would never answer what was
+    // queued, so nothing is waited for: a connection left in pipeline mode
+    // fails its next statement, and the catalogue replaces it.
     if (sent == 0 || !PQpipelineSync(db)) {
         const QSqlError unsent = postgresError(db, nullptr);
         for (size_t i = 0; i < sent; ++i)
             errors[i] = unsent;
-        leavePipeline(db);
+        PQexitPipelineMode(db);
         return;
     }
     for (size_t i = 0; i < sent; ++i) {
