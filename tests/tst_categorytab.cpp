@@ -5,6 +5,7 @@
 #include "catalogue.h"
 #include "categoryform.h"
 #include "categorytab.h"
+#include "delayproxy.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
 #include "tabcases.h"
@@ -22,6 +23,8 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QtTest>
+
+#include <functional>
 
 using namespace partanex;
 using partanex::test::answerNextBox;
@@ -57,9 +60,10 @@ struct Fixture {
         db.addPart(c, name, otherSubType ? tc.other : tc.current, numbers, description);
     }
 
-    void start()
+    void start() { start(db.config()); }
+    void start(const AliasConfig &config)
     {
-        catalogue = std::make_unique<Catalogue>(db.config());
+        catalogue = std::make_unique<Catalogue>(config);
         window = std::make_unique<MainWindow>(*catalogue, documents.path());
         window->formCreate();
         window->show();
@@ -178,6 +182,7 @@ private slots:
 
     void engineErrorsAreShownAndKeepTheList_data() { addTabRows(); }
     void engineErrorsAreShownAndKeepTheList();
+    void countUnderTheListIsExactInOneExchange();
 };
 
 void TestCategoryTab::selectorRefillsAndKeepsMemo_data()
@@ -887,6 +892,60 @@ void TestCategoryTab::engineErrorsAreShownAndKeepTheList()
         f.press("btnNacti");
         expectOneError(boxes);
         QCOMPARE(f.memo()->toPlainText(), QString());
+    }
+}
+
+// On PostgreSQL a refill reads the count's change mark with the list, in one
+// exchange with the server: the count is kept while nothing changed, counted
+// again in a second exchange after another connection's commit, and in the
+// same one after this program's own write. The exchanges are counted by a
+// forwarder between the program and the server. The mark moves with a commit
+// anywhere on the server, so ctest runs this test alone.
+void TestCategoryTab::countUnderTheListIsExactInOneExchange()
+{
+    Fixture f("BT");
+    if (!f.db.isPostgreSQL())
+        QSKIP("SQLite's change mark costs no exchange");
+    f.part("A", 0, 1);
+    f.part("B", 0, 5);
+    f.part("Jiný druh", 0, 5, {}, true);
+    DatabaseTarget target = f.db.config().target(f.c.alias());
+    bench::DelayProxy proxy(target.host, target.port, std::chrono::microseconds(0));
+    target.host = QStringLiteral("127.0.0.1");
+    target.port = proxy.port();
+    f.start(AliasConfig::allTo(target));
+    auto *count = f.w<QLabel>("lblPocet" + f.c.code);
+    QCOMPARE(count->text(), "2 z 3");
+
+    Catalogue desk(f.db.config());
+    const auto reload = [&] { f.press("btnNacti"); };
+    const auto filter = [&] { f.filterRow(0, "4", "6"); };
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        std::function<void()> refill;
+        QString label;
+        qint64 exchanges;
+    };
+    const QList<Step> steps{
+        {"nothing changed", [] {}, reload, "2 z 3", 1},
+        {"another connection's insert", [&] { f.part("C", 0, 5); }, reload, "3 z 4", 2},
+        {"nothing changed since", [] {}, reload, "3 z 4", 1},
+        {"another connection's delete, then Třídit", [&] { desk.execute(f.c, statements::remove(f.c, "Jiný druh")); },
+         filter, "2 z 3", 2},
+        {"Třídit again", [] {}, filter, "2 z 3", 1},
+        {"this program's own delete", [&] { f.catalogue->execute(f.c, statements::remove(f.c, "A")); }, reload,
+         "2 z 2", 1},
+        {"another connection's insert of a part not listed",
+         [&] { f.part("Jiný druh 2", 0, 5, {}, true); }, reload, "2 z 3", 2},
+    };
+    for (const Step &step : steps) {
+        step.act();
+        const qint64 before = proxy.roundTrips();
+        step.refill();
+        QVERIFY2(count->text() == step.label, qPrintable(QString("%1: %2").arg(step.what, count->text())));
+        QVERIFY2(proxy.roundTrips() - before == step.exchanges,
+                 qPrintable(QString("%1: %2 exchanges").arg(step.what).arg(proxy.roundTrips() - before)));
     }
 }
 

@@ -191,6 +191,23 @@ void TestPgServerLoss::listRefreshAcrossALoss()
     catalogue.refreshNames(cfoa, statements::defaultList(cfoa, {0}), list);
     QCOMPARE(list.stringList(), QStringList{"AD844"});
 
+    // The refill that reads the count's mark (and the count) with the list
+    // in one pipeline says the same, and the next one works.
+    for (const bool counted : {false, true}) {
+        server.stop();
+        server.start();
+        const QString pipelined = failure(
+            [&] { catalogue.refreshNamesAndMark(cfoa, statements::defaultList(cfoa, {0}), list, counted); });
+        QVERIFY2(pipelined.contains(QStringLiteral("přerušeno")), qPrintable(pipelined));
+        QCOMPARE(list.stringList(), QStringList{"AD844"});
+        list.replace(Names());
+        const std::optional<QVariant> mark =
+            catalogue.refreshNamesAndMark(cfoa, statements::defaultList(cfoa, {0}), list, counted);
+        QCOMPARE(list.stringList(), QStringList{"AD844"});
+        QVERIFY(mark);
+        QCOMPARE(catalogue.rowCount(cfoa, mark), 1);
+    }
+
     // The count under the list, kept from before a loss, is read anew on the
     // new connection, and the count is what finds the next loss.
     QCOMPARE(catalogue.rowCount(cfoa), 1);

@@ -496,6 +496,40 @@ void TestStore::failingRefreshKeepsList()
         QVERIFY2(e.message().contains("CFOA"), qPrintable(e.message()));
     }
     QCOMPARE(list.stringList(), QStringList{"AD844"});
+
+    // The refill that reads the count's mark with the list fails alike, and
+    // leaves the connection fit for the next statement, Qt's driver's included.
+    QList<Statement> failing{statements::defaultList(cfoa, {0})};
+    if (db.isPostgreSQL()) {
+        // An error after the first rows have come.
+        failing.append(Statement{"SELECT CASE WHEN n < 3 THEN n::text ELSE (1 / (n - n))::text END FROM generate_series(1, 5) AS n",
+                        {}});
+    }
+    for (const Statement &s : failing) {
+        for (const bool counted : {false, true}) {
+            QString marked;
+            QString plain;
+            try {
+                catalogue.refreshNamesAndMark(cfoa, s, list, counted);
+            } catch (const StoreError &e) {
+                marked = e.message();
+            }
+            try {
+                catalogue.refreshNames(cfoa, s, list);
+            } catch (const StoreError &e) {
+                plain = e.message();
+            }
+            QVERIFY2(!marked.isEmpty(), qPrintable(s.sql));
+            QCOMPARE(marked, plain);
+            QCOMPARE(list.stringList(), QStringList{"AD844"});
+            QCOMPARE(catalogue.names(cfoa, statements::tableProbe(category("BT"))), QStringList());
+        }
+    }
+    Catalogue(db.config()).createTable(cfoa);
+    db.addPart(cfoa, "AD8001", {"Sym"});
+    catalogue.refreshNamesAndMark(cfoa, statements::defaultList(cfoa, {0}), list, true);
+    QCOMPARE(list.stringList(), QStringList{"AD8001"});
+    QCOMPARE(catalogue.rowCount(cfoa), 1);
 }
 
 void TestStore::refreshReadsWhatTheEngineSelects_data()
@@ -528,6 +562,13 @@ void TestStore::refreshReadsWhatTheEngineSelects()
     catalogue.refreshNames(bt, statement, list);
     QCOMPARE(list.stringList(), catalogue.names(bt, statement));
     QCOMPARE(list.count(), list.stringList().size());
+    // With the count's mark (and the count) in the same exchange, the list is the same.
+    for (const bool counted : {false, true}) {
+        NameList marked;
+        catalogue.refreshNamesAndMark(bt, statement, marked, counted);
+        QCOMPARE(marked.stringList(), list.stringList());
+        QCOMPARE(catalogue.rowCount(bt), 5);
+    }
 }
 
 void TestStore::descriptionLookupUsesTheNameIndex()

@@ -347,7 +347,10 @@ void CategoryTab::refreshList()
 
 void CategoryTab::refill(const ListedRows &rows, const QString &note)
 {
-    m_catalogue.refreshNames(m_category, statements::names(m_category, rows), *m_names);
+    // The count under the list comes in the same exchange as the list when
+    // it can: behind a slow network each exchange is a wait.
+    const std::optional<QVariant> mark = m_catalogue.refreshNamesAndMark(
+        m_category, statements::names(m_category, rows), *m_names, m_summary->countsAtRefill());
     // A substitute asked for before this list came is outdated by it.
     m_reads.cancel(substituteChannel());
     m_listed = rows;
@@ -355,7 +358,7 @@ void CategoryTab::refill(const ListedRows &rows, const QString &note)
     m_changedElsewhere = 0;
     m_changed->hide();
     emit listRefilled(rows);
-    m_summary->refilled(rows, m_names->count(), note);
+    m_summary->refilled(rows, m_names->count(), note, mark);
     updateHistoryButtons();
 }
 

@@ -42,22 +42,29 @@ ListSummary::ListSummary(const Category &category, Catalogue &catalogue, Catalog
     });
 }
 
-void ListSummary::refilled(const ListedRows &rows, qsizetype listed, const QString &note)
+void ListSummary::refilled(const ListedRows &rows, qsizetype listed, const QString &note,
+                           const std::optional<QVariant> &mark)
 {
     m_rows = rows;
     m_listed = listed;
     m_note = note;
     tableChanged();
     // Counting a big table costs about as much as listing it, and nobody
-    // reads the label of a tab out of sight.
+    // reads the label of a tab out of sight. The refill's mark is good for
+    // this count only: by the time the tab is shown it may be old.
     m_countPending = true;
-    if (m_count->isVisible())
-        countOrSayWhyNot();
+    if (countsAtRefill())
+        countOrSayWhyNot(mark);
 }
 
-void ListSummary::showCount()
+bool ListSummary::countsAtRefill() const
 {
-    const qsizetype parts = m_catalogue.rowCount(m_category);
+    return m_count->isVisible();
+}
+
+void ListSummary::showCount(const std::optional<QVariant> &mark)
+{
+    const qsizetype parts = m_catalogue.rowCount(m_category, mark);
     m_count->setText(withNote(QStringLiteral("%1 z %2").arg(count(m_listed), count(parts))));
     m_count->setToolTip(QString());
     m_countPending = false;
@@ -67,10 +74,10 @@ void ListSummary::showCount()
 // refill failed: the label says the count is unknown and why, and the next
 // showing or refill tries again. From the label's show event too, before it
 // is painted.
-void ListSummary::countOrSayWhyNot()
+void ListSummary::countOrSayWhyNot(const std::optional<QVariant> &mark)
 {
     try {
-        showCount();
+        showCount(mark);
     } catch (const Error &e) {
         m_count->setText(withNote(QStringLiteral("%1 z ?").arg(count(m_listed))));
         m_count->setToolTip(QStringLiteral("Počet součástek v tabulce nelze zjistit.\n") + e.message());

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QVariant>
 
 #include <optional>
 
@@ -37,8 +38,13 @@ public:
     // shown; a count that fails reads "N z ?", with the reason in the
     // label's tooltip.
     // `note` follows the count after a dash ("0 z 200 – ...") until the
-    // next refill.
-    void refilled(const ListedRows &rows, qsizetype listed, const QString &note = {});
+    // next refill. `mark` is the table's change mark as the refill read it
+    // with the list (Catalogue::refreshNamesAndMark()), for the count now.
+    void refilled(const ListedRows &rows, qsizetype listed, const QString &note = {},
+                  const std::optional<QVariant> &mark = std::nullopt);
+    // Whether refilled() will count at once (the label is in sight), for the
+    // refill to read the count along with the list.
+    bool countsAtRefill() const;
     // "V seznamu: od 0,1 do 200 (medián 45)" for filter row `row`, over the
     // given values only (Column::isGiven), with the number of parts without
     // one. Until the spans are read: a line that says so, and the reading
@@ -53,9 +59,9 @@ protected:
 
 private:
     void readSpans();
-    void showCount();
+    void showCount(const std::optional<QVariant> &mark);
     QString withNote(const QString &counted) const;
-    void countOrSayWhyNot();
+    void countOrSayWhyNot(const std::optional<QVariant> &mark = std::nullopt);
 
     const Category &m_category;
     Catalogue &m_catalogue;

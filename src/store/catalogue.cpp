@@ -269,17 +269,32 @@ QList<QVariantList> Catalogue::rowsNamed(const Category &c, const QStringList &n
 {
     if (names.isEmpty())
         return {};
-    return readRows(c, statements::rowsNamed(c, names));
+    const Statement s = statements::rowsNamed(c, names);
+    // One exchange through libpq on PostgreSQL where Qt's prepared statement
+    // takes three: the table window reads its screen again at every refill.
+    QList<QVariantList> rows;
+    QSqlError error;
+    if (nativeread::rows(database(c), s, rows, error)) {
+        if (error.isValid())
+            failStatement(c, error);
+        return rows;
+    }
+    return readRows(c, s);
 }
 
 qsizetype Catalogue::rowCount(const Category &c)
+{
+    return rowCount(c, std::nullopt);
+}
+
+qsizetype Catalogue::rowCount(const Category &c, const std::optional<QVariant> &markRead)
 {
     // count(*) reads the whole table (at a million rows it costs more than
     // listing them), so a count is kept until the table may have changed. The
     // mark is read before counting: a commit that lands in between moves the
     // next mark, and the next call counts again.
     const DatabaseTarget target = m_config.target(c.alias());
-    const std::optional<QVariant> mark = firstValue(c, statements::othersCommits(target.driver));
+    const std::optional<QVariant> mark = markRead ? markRead : firstValue(c, statements::othersCommits(target.driver));
     if (!mark)
         fail(c, QStringLiteral("Databáze neuvedla stav změn."));
     QHash<QString, KeptCount> &kept = m_counts[target.key()];
@@ -290,6 +305,53 @@ qsizetype Catalogue::rowCount(const Category &c)
     const qsizetype n = count ? count->toLongLong() : 0;
     kept.insert(c.table, KeptCount{m_writes, *mark, n});
     return n;
+}
+
+std::optional<QVariant> Catalogue::refreshNamesAndMark(const Category &c, const Statement &s, NameList &list,
+                                                       bool counted)
+{
+    const DatabaseTarget target = m_config.target(c.alias());
+    if (target.driver != DatabaseTarget::Driver::PostgreSQL) {
+        refreshNames(c, s, list);
+        return std::nullopt;
+    }
+    // Opening first: a new connection forgets the counts kept.
+    const QSqlDatabase db = database(c);
+    QHash<QString, KeptCount> &kept = m_counts[target.key()];
+    const auto it = kept.constFind(c.table);
+    // Whether others committed is known only from the mark; this catalogue's
+    // own writes are known before.
+    const bool countDue = counted && (it == kept.cend() || it->writes != m_writes);
+    QList<nativeread::PipelinedValue> mark{{statements::othersCommits(target.driver), {}, {}}};
+    QList<nativeread::PipelinedValue> count;
+    if (countDue)
+        count.append({statements::rowCount(c), {}, {}});
+    Names names;
+    QSqlError error;
+    const quint64 writes = m_writes;
+    if (!nativeread::namesAmidValues(db, mark, s, names, error, count)) {
+        refreshNames(c, s, list);
+        return std::nullopt;
+    }
+    // A lost connection fails the refill as the list alone would have. Else
+    // the list came after the mark, so a failed mark took it along: read
+    // alone, it succeeds or fails as it always did, and the count reads a
+    // mark of its own.
+    if (mark.first().error.type() == QSqlError::ConnectionError)
+        failStatement(c, mark.first().error);
+    if (mark.first().error.isValid() || !mark.first().value) {
+        refreshNames(c, s, list);
+        return std::nullopt;
+    }
+    if (error.isValid())
+        failStatement(c, error);
+    names.squeeze();
+    list.replace(std::move(names));
+    // A count that failed is read again by rowCount(), which tells why.
+    if (countDue && !count.first().error.isValid())
+        kept.insert(c.table,
+                    KeptCount{writes, *mark.first().value, count.first().value ? count.first().value->toLongLong() : 0});
+    return mark.first().value;
 }
 
 QList<Catalogue::NotGivenCount> Catalogue::notGivenCounts(const Category &c)

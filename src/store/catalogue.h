@@ -93,6 +93,18 @@ public:
     // table may have changed since the last count: after any write through
     // this catalogue, or when another connection has committed since.
     qsizetype rowCount(const Category &c);
+    // refreshNames(), and on PostgreSQL, in the same exchange, what the count
+    // under the list needs: the table's change mark, read before the list,
+    // and when `counted` and the kept count is sure to be outdated (this
+    // catalogue wrote since, or none is kept) the count as well, kept as
+    // rowCount() keeps it. Returns the mark for rowCount(c, mark), which then
+    // reads nothing more unless another connection committed since the kept
+    // count; nothing on other engines, whose mark costs no exchange.
+    std::optional<QVariant> refreshNamesAndMark(const Category &c, const Statement &s, NameList &list,
+                                                bool counted);
+    // rowCount() with the change mark already read (by refreshNamesAndMark()
+    // just before); without one it reads the mark itself.
+    qsizetype rowCount(const Category &c, const std::optional<QVariant> &mark);
 
     // How the table marks a number not given, per number column in
     // filter-row order: rows that leave it empty (NULL) and rows that hold

@@ -222,6 +222,9 @@ QByteArray postgresText(const QVariant &value)
     }
 }
 
+// Hands over row `row` of a result.
+using RowOf = std::function<void(const PGresult *result, int row)>;
+
 // The statement with its values as text; the server infers their types.
 class PostgresStatement final
 {
@@ -247,7 +250,7 @@ public:
     // memory at once. `row` gets each row's result; returns the engine's
     // error, if any. Every result of the query is taken, so the connection
     // is free for the next one whatever happened.
-    QSqlError eachRow(PGconn *db, const std::function<void(const PGresult *)> &row) const
+    QSqlError eachRow(PGconn *db, const RowOf &row) const
     {
         if (!PQsendQueryParams(db, m_sql.constData(), int(m_values.size()), nullptr, m_values.data(), nullptr,
                                nullptr, 0))
@@ -258,13 +261,20 @@ public:
             const ExecStatusType status = PQresultStatus(result);
             if (status == PGRES_SINGLE_TUPLE) {
                 if (!error.isValid())
-                    row(result);
+                    row(result, 0);
             } else if (status != PGRES_TUPLES_OK && !error.isValid()) {
                 error = postgresError(db, result);
             }
             PQclear(result);
         }
         return error;
+    }
+
+    // Queues the statement in pipeline mode; false when libpq refuses it.
+    bool send(PGconn *db) const
+    {
+        return PQsendQueryParams(db, m_sql.constData(), int(m_values.size()), nullptr, m_values.data(), nullptr,
+                                 nullptr, 0) == 1;
     }
 
     // The same exchange for a statement prepared on this connection before:
@@ -463,8 +473,8 @@ std::unique_ptr<PGresult, void (*)(PGresult *)> PostgresStatement::runPrepared(P
 
 QSqlError readPostgres(PGconn *db, const Statement &s, Names &names)
 {
-    return PostgresStatement(s).eachRow(db, [&](const PGresult *row) {
-        names.appendUtf8(PQgetvalue(row, 0, 0), PQgetlength(row, 0, 0));
+    return PostgresStatement(s).eachRow(db, [&](const PGresult *result, int row) {
+        names.appendUtf8(PQgetvalue(result, row, 0), PQgetlength(result, row, 0));
     });
 }
 
@@ -481,14 +491,14 @@ double postgresNumber(const PGresult *result, int row, int column)
 
 QSqlError readPostgresColumn(PGconn *db, const Statement &s, bool numeric, ListedColumn &out)
 {
-    return PostgresStatement(s).eachRow(db, [&](const PGresult *row) {
-        out.names.appendUtf8(PQgetvalue(row, 0, 0), PQgetlength(row, 0, 0));
+    return PostgresStatement(s).eachRow(db, [&](const PGresult *result, int row) {
+        out.names.appendUtf8(PQgetvalue(result, row, 0), PQgetlength(result, row, 0));
         if (numeric) {
-            out.numbers.push_back(postgresNumber(row, 0, 1));
-        } else if (PQgetisnull(row, 0, 1)) {
+            out.numbers.push_back(postgresNumber(result, row, 1));
+        } else if (PQgetisnull(result, row, 1)) {
             out.texts.append(QString());
         } else {
-            const QString value = QString::fromUtf8(PQgetvalue(row, 0, 1), PQgetlength(row, 0, 1));
+            const QString value = QString::fromUtf8(PQgetvalue(result, row, 1), PQgetlength(result, row, 1));
             out.texts.append(value.isNull() ? QStringLiteral("") : value);
         }
     });
@@ -527,6 +537,112 @@ QVariant postgresValue(const PGresult *result, int row, int column)
     QVariant value(text);
     value.convert(type);
     return value;
+}
+
+// Takes one statement's results in a pipeline, up to the null that ends
+// them, handing each to `each`.
+template <typename Each>
+void takeResults(PGconn *db, Each &&each)
+{
+    while (PGresult *result = PQgetResult(db)) {
+        each(result);
+        PQclear(result);
+    }
+}
+
+// Takes what the pipeline still owes up to its sync, then leaves pipeline
+// mode, so that Qt's driver finds the connection as it left it. A dead
+// connection owes nothing more: its next statement fails, and the catalogue
+// replaces it.
+void leavePipeline(PGconn *db)
+{
+    int nulls = 0;
+    while (!PQexitPipelineMode(db) && PQstatus(db) == CONNECTION_OK && nulls < 2) {
+        PGresult *result = PQgetResult(db);
+        if (!result) {
+            ++nulls;
+            continue;
+        }
+        nulls = 0;
+        PQclear(result);
+    }
+}
+
+// Runs `statements` in one pipeline, sent at once with one sync: one
+// exchange. They run on the server in their order. Statement `rowsAt`
+// hands its rows to `row` as they arrive (single-row mode, which pipeline
+// mode allows per statement, switched on just before its results); the
+// others give their first value. Each statement's failure is its own; after
+// one fails the server skips the rest, and they fail too.
+void runPipeline(PGconn *db, const std::vector<PostgresStatement> &statements, size_t rowsAt, const RowOf &row,
+                 std::vector<std::optional<QVariant>> &values, std::vector<QSqlError> &errors)
+{
+    const size_t count = statements.size();
+    values.assign(count, std::nullopt);
+    errors.assign(count, QSqlError());
+    if (!PQenterPipelineMode(db)) {
+        errors.assign(count, postgresError(db, nullptr));
+        return;
+    }
+    size_t sent = 0;
+    while (sent < count && statements[sent].send(db))
+        ++sent;
+    if (sent < count) {
+        const QSqlError refused = postgresError(db, nullptr);
+        for (size_t i = sent; i < count; ++i)
+            errors[i] = refused;
+    }
+    // The sync ends what was queued, even when a statement was refused, and
+    // sends it all. Without it the server would never answer what was
+    // queued, so nothing is waited for: a connection left in pipeline mode
+    // fails its next statement, and the catalogue replaces it.
+    if (sent == 0 || !PQpipelineSync(db)) {
+        const QSqlError unsent = postgresError(db, nullptr);
+        for (size_t i = 0; i < sent; ++i)
+            errors[i] = unsent;
+        PQexitPipelineMode(db);
+        return;
+    }
+    for (size_t i = 0; i < sent; ++i) {
+        // libpq 15 carries single-row mode over from the last statement of
+        // the connection's previous pipeline into the first of this one: a
+        // value may come alone in its row too.
+        if (i == rowsAt)
+            PQsetSingleRowMode(db);
+        bool finished = false;
+        takeResults(db, [&](const PGresult *result) {
+            const ExecStatusType status = PQresultStatus(result);
+            if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
+                finished = status == PGRES_TUPLES_OK;
+                if (errors[i].isValid())
+                    return;
+                if (i == rowsAt) {
+                    for (int r = 0, n = PQntuples(result); r < n; ++r)
+                        row(result, r);
+                } else if (PQntuples(result) > 0 && !values[i]) {
+                    values[i] = postgresValue(result, 0, 0);
+                }
+            } else if (!errors[i].isValid()) {
+                errors[i] = postgresError(db, result);
+            }
+        });
+        // A connection lost on the way ends the results without a word for
+        // the statements after it.
+        if (!finished && !errors[i].isValid())
+            errors[i] = postgresError(db, nullptr);
+    }
+    if (PGresult *sync = PQgetResult(db))
+        PQclear(sync);
+    leavePipeline(db);
+    // The server may have gone only after a statement's error came (a
+    // shutdown's notice arrives as one): every failure is the connection's.
+    if (PQstatus(db) != CONNECTION_OK) {
+        for (QSqlError &error : errors) {
+            if (error.isValid())
+                error = QSqlError(error.driverText(), error.databaseText(), QSqlError::ConnectionError,
+                                  error.nativeErrorCode());
+        }
+    }
 }
 
 // Prepares, binds and runs the statement forward-only; false with the
@@ -618,6 +734,38 @@ bool firstValue(const QSqlDatabase &db, const Statement &s, std::optional<QVaria
         value = postgresValue(result.get(), 0, 0);
     else
         value.reset();
+    return true;
+}
+
+bool namesAmidValues(const QSqlDatabase &db, QList<PipelinedValue> &before, const Statement &s, Names &names,
+                     QSqlError &error, QList<PipelinedValue> &after)
+{
+    PGconn *handle = postgresHandle(db);
+    if (!handle)
+        return false;
+    // Each keeps pointers into its own texts: built in place, never moved.
+    std::vector<PostgresStatement> statements;
+    statements.reserve(size_t(before.size() + 1 + after.size()));
+    for (const PipelinedValue &v : std::as_const(before))
+        statements.emplace_back(v.statement);
+    statements.emplace_back(s);
+    for (const PipelinedValue &v : std::as_const(after))
+        statements.emplace_back(v.statement);
+    const size_t namesAt = size_t(before.size());
+    std::vector<std::optional<QVariant>> values;
+    std::vector<QSqlError> errors;
+    runPipeline(handle, statements, namesAt, [&](const PGresult *result, int row) {
+        names.appendUtf8(PQgetvalue(result, row, 0), PQgetlength(result, row, 0));
+    }, values, errors);
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        before[i].value = values[size_t(i)];
+        before[i].error = errors[size_t(i)];
+    }
+    error = errors[namesAt];
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        after[i].value = values[namesAt + 1 + size_t(i)];
+        after[i].error = errors[namesAt + 1 + size_t(i)];
+    }
     return true;
 }
 

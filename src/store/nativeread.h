@@ -59,6 +59,24 @@ bool firstValue(const QSqlDatabase &db, const Statement &s, std::optional<QVaria
 // false, touching nothing, on connections of other drivers.
 bool rows(const QSqlDatabase &db, const Statement &s, QList<QVariantList> &out, QSqlError &error);
 
+// A statement whose first row's first column is read, as by firstValue().
+struct PipelinedValue {
+    Statement statement;
+    std::optional<QVariant> value;  // nothing when no row came back
+    QSqlError error;
+};
+
+// On a PostgreSQL connection, the values of `before`, then readNames() of
+// `s`, then the values of `after`, sent together in one pipeline: one
+// exchange with the server, where the statements apart take one each. They
+// run on the server in that order. Each statement's failure is its own
+// (`error` is that of `s`); after one fails the server skips the rest, which
+// then fail too. Whatever happened, the connection is left out of pipeline
+// mode with nothing pending, as Qt's driver expects it. Returns false,
+// touching nothing, on connections of other drivers.
+bool namesAmidValues(const QSqlDatabase &db, QList<PipelinedValue> &before, const Statement &s, Names &names,
+                     QSqlError &error, QList<PipelinedValue> &after);
+
 // Whether libpq knows a PostgreSQL connection to be dead (the server went
 // away under it); false for other drivers and for a connection not yet open.
 bool connectionLost(const QSqlDatabase &db);
