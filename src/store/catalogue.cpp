@@ -522,7 +522,7 @@ void Catalogue::eachRow(const Category &c, const Statement &s, const RowVisitor 
 {
     const QSqlDatabase db = database(c);
     QSqlError error;
-    if (nativeread::eachSqliteRow(db, s, row, error)) {
+    if (nativeread::eachSqliteRow(db, s, row, error) || nativeread::eachPostgresRow(db, s, row, error)) {
         if (error.isValid())
             failStatement(c, error);
         return;
