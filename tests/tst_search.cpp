@@ -7,6 +7,7 @@
 #include "cataloguetoolrun.h"
 #include "partsearch.h"
 #include "schema.h"
+#include "searchstatements.h"
 #include "searchtext.h"
 #include "testcatalogue.h"
 
@@ -121,6 +122,7 @@ private slots:
     void commonWordCountsEveryFormOfIt_data();
     void commonWordCountsEveryFormOfIt();
     void writesFromOutsideAreFound();
+    void indexComingAndGoingIsSeen();
     void similarPart_data();
     void similarPart();
     void toolMakesTheIndexAndSearches();
@@ -331,6 +333,42 @@ void TestSearch::writesFromOutsideAreFound()
     const SearchResults results = findParts(catalogue, searchtext::Query("bf245"));
     QCOMPARE(described(results.hits), QStringList{"BT BF245 1"});
     QCOMPARE(results.scannedTables, QStringList{BT.table});
+}
+
+// Whether a table has its index is seen anew once anything may have
+// changed it: another program dropping or making it, and this catalogue's
+// own transaction that drops it and is rolled back. The results stay the
+// same either way; only the way to them changes.
+void TestSearch::indexComingAndGoingIsSeen()
+{
+    TestCatalogue db;
+    Catalogue catalogue(db.config());
+    indexEverything(catalogue);
+    addFixture(db);
+    auto search = [&] { return findParts(catalogue, searchtext::Query("bd139")); };
+    const QStringList found{"BT BD139 1"};
+    QCOMPARE(search().scannedTables, QStringList{});
+
+    for (const QString &sql : statements::search::dropIndex(BT, catalogue.driver(BT)))
+        db.exec(sql);
+    SearchResults results = search();
+    QCOMPARE(described(results.hits), found);
+    QCOMPARE(results.scannedTables, QStringList{BT.table});
+    QCOMPARE(search().scannedTables, QStringList{BT.table});
+
+    for (const QString &sql : statements::search::createIndex(BT, catalogue.driver(BT)))
+        db.exec(sql);
+    results = search();
+    QCOMPARE(described(results.hits), found);
+    QCOMPARE(results.scannedTables, QStringList{});
+
+    {
+        Catalogue::Transaction transaction(catalogue, BT);
+        catalogue.dropSearchIndex(BT);
+        QVERIFY(!catalogue.hasSearchIndex(BT));
+    }
+    QVERIFY(catalogue.hasSearchIndex(BT));
+    QCOMPARE(search().scannedTables, QStringList{});
 }
 
 void TestSearch::similarPart_data()

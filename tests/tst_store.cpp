@@ -64,6 +64,7 @@ private slots:
     void lockedFileWritesNothing();
     void preparedStatementsForgottenByTheServer();
     void sqliteRowsTypedAsQtTypesThem();
+    void postgresRowsTypedAsQtTypesThem();
     void preparedWritesLeaveThePlanSettingAlone();
 };
 
@@ -790,6 +791,78 @@ void TestStore::sqliteRowsTypedAsQtTypesThem()
     QVERIFY(!nativeread::eachSqliteRow(db.connection(), {QStringLiteral("SELECT 1"), {}},
                                        [](const QVariantList &) { return true; }, error));
     QVERIFY(!error.isValid());
+}
+
+// The same for PostgreSQL's rows read through libpq (a bigint that is
+// not negative, which no hit holds, Qt reads as unsigned). A visitor that stops
+// or throws leaves the connection free for the next statement (the rest of
+// a large result is taken unvisited), and the exception reaches the caller.
+void TestStore::postgresRowsTypedAsQtTypesThem()
+{
+    TestCatalogue db;
+    QSqlDatabase connection = db.connection();
+    QSqlError error;
+    const auto all = [](const QVariantList &) { return true; };
+    if (!db.isPostgreSQL()) {
+        QVERIFY(!nativeread::eachPostgresRow(connection, {QStringLiteral("SELECT 1"), {}}, all, error));
+        QVERIFY(!error.isValid());
+        return;
+    }
+    const QString sql = QStringLiteral(
+        "SELECT 42, -9007199254740993::bigint, -7.25::float8, 1.5::numeric, true, 'Žluťoučký kůň – 100 µA', '', "
+        "NULL::text, NULL::int, ?::text UNION ALL SELECT 1, 2, 3, 4, false, 'a', 'b', 'c', 5, 'd'");
+    const Statement s{sql, {QStringLiteral("Ω")}};
+    QList<QVariantList> native;
+    QVERIFY(nativeread::eachPostgresRow(connection, s, [&](const QVariantList &values) {
+        native.append(values);
+        return true;
+    }, error));
+    QVERIFY2(!error.isValid(), qPrintable(error.text()));
+    QCOMPARE(native.size(), 2);
+    QSqlQuery q(connection);
+    QVERIFY(q.prepare(sql));
+    q.addBindValue(QStringLiteral("Ω"));
+    QVERIFY(q.exec() && q.next());
+    QCOMPARE(native[0].size(), q.record().count());
+    for (int i = 0; i < native[0].size(); ++i) {
+        const QVariant qt = q.value(i);
+        QVERIFY2(native[0][i].metaType() == qt.metaType(), qPrintable(QStringLiteral("column %1: %2, Qt %3").arg(i).arg(QString::fromLatin1(native[0][i].metaType().name()), QString::fromLatin1(qt.metaType().name()))));
+        QCOMPARE(native[0][i].isNull(), qt.isNull());
+        QCOMPARE(native[0][i], qt);
+    }
+    q.finish();
+
+    auto stillWorks = [&] {
+        std::optional<QVariant> value;
+        QSqlError after;
+        return nativeread::firstValue(connection, {QStringLiteral("SELECT 7"), {}}, value, after) && !after.isValid()
+               && value && value->toInt() == 7;
+    };
+    const Statement many{QStringLiteral("SELECT n FROM generate_series(1, ?::int) AS n"), {100000}};
+    int visited = 0;
+    QVERIFY(nativeread::eachPostgresRow(connection, many, [&](const QVariantList &) { return ++visited < 3; }, error));
+    QVERIFY2(!error.isValid(), qPrintable(error.text()));
+    QCOMPARE(visited, 3);
+    QVERIFY(stillWorks());
+    visited = 0;
+    bool thrown = false;
+    try {
+        nativeread::eachPostgresRow(connection, many, [&](const QVariantList &) -> bool {
+            if (++visited == 2)
+                throw std::runtime_error("no longer wanted");
+            return true;
+        }, error);
+    } catch (const std::runtime_error &) {
+        thrown = true;
+    }
+    QVERIFY(thrown);
+    QCOMPARE(visited, 2);
+    QVERIFY(stillWorks());
+
+    QVERIFY(nativeread::eachPostgresRow(connection, {QStringLiteral("SELECT * FROM nothing_here"), {}}, all, error));
+    QVERIFY(error.isValid());
+    QVERIFY2(error.text().contains(QStringLiteral("nothing_here")), qPrintable(error.text()));
+    QVERIFY(stillWorks());
 }
 
 // A prepared write is planned once for all its runs, and the setting that

@@ -114,6 +114,7 @@ QSqlDatabase Catalogue::database(const Category &c)
     // starts without kept counts. Whether the history is there is asked
     // again as well: the catalogue may have been upgraded meanwhile.
     m_counts.remove(key);
+    m_searchIndexes.remove(key);
     m_history.remove(key);
     if (!db.open())
         fail(c, QStringLiteral("Nelze se připojit k databázi %1: %2").arg(target.describe(), db.lastError().text()));
@@ -584,7 +585,7 @@ void Catalogue::eachRow(const Category &c, const Statement &s, const RowVisitor 
 {
     const QSqlDatabase db = database(c);
     QSqlError error;
-    if (nativeread::eachSqliteRow(db, s, row, error)) {
+    if (nativeread::eachSqliteRow(db, s, row, error) || nativeread::eachPostgresRow(db, s, row, error)) {
         if (error.isValid())
             failStatement(c, error);
         return;
@@ -605,9 +606,27 @@ void Catalogue::eachRow(const Category &c, const Statement &s, const RowVisitor 
 
 bool Catalogue::hasSearchIndex(const Category &c)
 {
-    const DatabaseTarget::Driver engine = driver(c);
+    const DatabaseTarget target = m_config.target(c.alias());
+    const DatabaseTarget::Driver engine = target.driver;
+    // On PostgreSQL the index's objects are looked up in the system views,
+    // planned and read anew each time: a third of a millisecond per table,
+    // asked for all five at every keystroke. An index comes or goes only
+    // with a commit, this catalogue's or another program's, so the answer
+    // is kept until this catalogue writes or the engine's mark of commits
+    // moves (read first: a commit landing in between moves the next mark).
+    std::optional<QVariant> mark;
+    if (engine == DatabaseTarget::Driver::PostgreSQL) {
+        mark = firstValue(c, statements::othersCommits(engine));
+        const QHash<QString, KeptIndex> &kept = m_searchIndexes[target.key()];
+        const auto it = kept.constFind(c.table);
+        if (mark && it != kept.cend() && it->writes == m_writes && it->othersCommits == *mark)
+            return it->present;
+    }
     const std::optional<QVariant> objects = firstValue(c, statements::search::indexObjects(c, engine));
-    return objects && objects->toInt() == statements::search::indexObjectCount(engine);
+    const bool present = objects && objects->toInt() == statements::search::indexObjectCount(engine);
+    if (mark)
+        m_searchIndexes[target.key()].insert(c.table, KeptIndex{m_writes, *mark, present});
+    return present;
 }
 
 bool Catalogue::searchIndexCurrent(const Category &c)

@@ -424,8 +424,16 @@ private:
 
     AliasConfig m_config;
     QHash<QString, QString> m_connections;  // target key -> connection name
+    // Whether a table's search index was there, kept as KeptCount is.
+    struct KeptIndex {
+        quint64 writes = 0;
+        QVariant othersCommits;
+        bool present = false;
+    };
+
     quint64 m_writes = 0;
     QHash<QString, QHash<QString, KeptCount>> m_counts;  // target key -> table -> count
+    QHash<QString, QHash<QString, KeptIndex>> m_searchIndexes;  // target key -> table -> index there
     QString m_prefix;
     std::unique_ptr<CatalogueChanges> m_changes;
     int m_openTransactions = 0;

@@ -10,6 +10,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <limits>
@@ -717,6 +718,36 @@ bool eachSqliteRow(const QSqlDatabase &db, const Statement &s, const RowVisitor 
     if (!handle)
         return false;
     error = eachSqliteRowOn(handle, s, row);
+    return true;
+}
+
+bool eachPostgresRow(const QSqlDatabase &db, const Statement &s, const RowVisitor &row, QSqlError &error)
+{
+    PGconn *handle = postgresHandle(db);
+    if (!handle)
+        return false;
+    // The visitor's end or exception stops the visits only: the rest of the
+    // result is still taken, so that the connection is free for the next
+    // statement (a search abandoned for a newer query goes on on it).
+    bool visiting = true;
+    std::exception_ptr thrown;
+    QVariantList values;
+    error = PostgresStatement(s).eachRow(handle, [&](const PGresult *result) {
+        if (!visiting)
+            return;
+        const int columns = PQnfields(result);
+        values.resize(columns);
+        for (int column = 0; column < columns; ++column)
+            values[column] = postgresValue(result, 0, column);
+        try {
+            visiting = row(values);
+        } catch (...) {
+            thrown = std::current_exception();
+            visiting = false;
+        }
+    });
+    if (thrown)
+        std::rethrow_exception(thrown);
     return true;
 }
 

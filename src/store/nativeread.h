@@ -43,6 +43,15 @@ QSqlError readColumn(const QSqlDatabase &db, const Statement &s, bool numeric, L
 using RowVisitor = std::function<bool(const QVariantList &values)>;
 bool eachSqliteRow(const QSqlDatabase &db, const Statement &s, const RowVisitor &row, QSqlError &error);
 
+// The same on a PostgreSQL connection through libpq, in one exchange where
+// Qt's driver prepares, runs and frees a statement in three (a search sends
+// five statements per table), rows handed over as they arrive (libpq's
+// single-row mode) and typed as Qt's driver types them. When `row` returns
+// false or throws, the rest of the rows are taken without visiting them and
+// the exception goes on once the connection is free again. Returns false,
+// touching nothing, on connections of other drivers.
+bool eachPostgresRow(const QSqlDatabase &db, const Statement &s, const RowVisitor &row, QSqlError &error);
+
 // The first row's first column (nothing when no row comes back) through
 // libpq on a PostgreSQL connection: one exchange with the server where Qt's
 // prepared statement takes three, which a click on a name waits for. Values
