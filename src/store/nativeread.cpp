@@ -732,13 +732,13 @@ bool eachPostgresRow(const QSqlDatabase &db, const Statement &s, const RowVisito
     bool visiting = true;
     std::exception_ptr thrown;
     QVariantList values;
-    error = PostgresStatement(s).eachRow(handle, [&](const PGresult *result) {
+    error = PostgresStatement(s).eachRow(handle, [&](const PGresult *result, int r) {
         if (!visiting)
             return;
         const int columns = PQnfields(result);
         values.resize(columns);
         for (int column = 0; column < columns; ++column)
-            values[column] = postgresValue(result, 0, column);
+            values[column] = postgresValue(result, r, column);
         try {
             visiting = row(values);
         } catch (...) {
