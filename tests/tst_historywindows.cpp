@@ -217,7 +217,7 @@ void TestHistoryWindows::saveIsPreparedAtTheLoad_data()
 }
 
 // On PostgreSQL the change dialog's load prepares the save's statement, the
-// one "Změnit" then runs: the save prepares no other.
+// one "Změnit" then runs (the save prepares no other), and writes nothing.
 void TestHistoryWindows::saveIsPreparedAtTheLoad()
 {
     QFETCH(bool, tableAwayAtTheLoad);
@@ -236,6 +236,10 @@ void TestHistoryWindows::saveIsPreparedAtTheLoad()
             .value_or(-1)
             .toInt();
     };
+    const auto records = [&] {
+        return app.catalogue->firstValue(bt(), {"SELECT count(*) FROM Historie", {}}).value_or(-1).toInt();
+    };
+    const int recordsBefore = records();
     QSqlDatabase other = app.db.connection();
     if (tableAwayAtTheLoad)
         QVERIFY(QSqlQuery(other).exec("ALTER TABLE Historie RENAME TO Historie_stranou"));
@@ -245,11 +249,14 @@ void TestHistoryWindows::saveIsPreparedAtTheLoad()
     QCOMPARE(preparedChanges(), preparedAfterTheLoad);
     if (tableAwayAtTheLoad)
         QVERIFY(QSqlQuery(other).exec("ALTER TABLE Historie_stranou RENAME TO Historie"));
+    // The load wrote nothing of its own.
+    QCOMPARE(records(), recordsBefore);
 
     type(dialog, "Edit6BT", "200");
     QCOMPARE(press(dialog, "btnZmenBT").size(), 0);
     QCOMPARE(stored(app, bt(), "BC547", "Proudovy_zes_cinitel"), 200.0);
     QCOMPARE(preparedChanges(), 1);
+    QCOMPARE(records(), recordsBefore + 1);
 }
 
 void TestHistoryWindows::nameBoxNamingAnotherPart_data()
