@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QtTest>
 
@@ -114,6 +115,8 @@ private slots:
     void staleSaveAsksWithTheDifferences_data();
     void staleSaveAsksWithTheDifferences();
     void partDeletedMeanwhileIsNotWritten();
+    void saveIsPreparedAtTheLoad_data();
+    void saveIsPreparedAtTheLoad();
     void nameBoxNamingAnotherPart_data();
     void nameBoxNamingAnotherPart();
     void renameAndUndoIt();
@@ -201,6 +204,59 @@ void TestHistoryWindows::partDeletedMeanwhileIsNotWritten()
     QVERIFY2(boxes[0].text.startsWith("Součástku „BC547“ mezitím smazal kolega@"), qPrintable(boxes[0].text));
     QVERIFY(boxes[0].text.endsWith("Nic nebylo změněno."));
     QCOMPARE(app.db.count(bt()), 0);
+}
+
+void TestHistoryWindows::saveIsPreparedAtTheLoad_data()
+{
+    QTest::addColumn<bool>("tableAwayAtTheLoad");
+    QTest::addColumn<int>("preparedAfterTheLoad");
+    QTest::newRow("prepared at the load") << false << 1;
+    // The preparation fails: the load is whole all the same, and the save
+    // prepares its statement itself.
+    QTest::newRow("preparation failed") << true << 0;
+}
+
+// On PostgreSQL the change dialog's load prepares the save's statement, the
+// one "Změnit" then runs (the save prepares no other), and writes nothing.
+void TestHistoryWindows::saveIsPreparedAtTheLoad()
+{
+    QFETCH(bool, tableAwayAtTheLoad);
+    QFETCH(int, preparedAfterTheLoad);
+    App app;
+    if (!app.db.isPostgreSQL())
+        QSKIP("only PostgreSQL's connections prepare statements");
+    app.db.addHistory();
+    app.db.addPart(bt(), "BC547", {"NPN"}, {45, 300, 0.1, 0.5, 110}, "popis");
+    app.start();
+    const auto preparedChanges = [&] {
+        return app.catalogue
+            ->firstValue(bt(), {"SELECT count(*) FROM pg_prepared_statements WHERE statement ILIKE "
+                                "'%upd AS (UPDATE Bipolarni_tranzistory SET%'",
+                                {}})
+            .value_or(-1)
+            .toInt();
+    };
+    const auto records = [&] {
+        return app.catalogue->firstValue(bt(), {"SELECT count(*) FROM Historie", {}}).value_or(-1).toInt();
+    };
+    const int recordsBefore = records();
+    QSqlDatabase other = app.db.connection();
+    if (tableAwayAtTheLoad)
+        QVERIFY(QSqlQuery(other).exec("ALTER TABLE Historie RENAME TO Historie_stranou"));
+    ChangeDialog *dialog = openOn(app, bt(), "BC547");
+    QCOMPARE(text(dialog, "Edit2BT"), QString("45"));
+    QCOMPARE(text(dialog, "Edit6BT"), QString("110"));
+    QCOMPARE(preparedChanges(), preparedAfterTheLoad);
+    if (tableAwayAtTheLoad)
+        QVERIFY(QSqlQuery(other).exec("ALTER TABLE Historie_stranou RENAME TO Historie"));
+    // The load wrote nothing of its own.
+    QCOMPARE(records(), recordsBefore);
+
+    type(dialog, "Edit6BT", "200");
+    QCOMPARE(press(dialog, "btnZmenBT").size(), 0);
+    QCOMPARE(stored(app, bt(), "BC547", "Proudovy_zes_cinitel"), 200.0);
+    QCOMPARE(preparedChanges(), 1);
+    QCOMPARE(records(), recordsBefore + 1);
 }
 
 void TestHistoryWindows::nameBoxNamingAnotherPart_data()

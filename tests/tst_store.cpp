@@ -63,6 +63,7 @@ private slots:
     void aliasFileProblems();
     void lockedFileWritesNothing();
     void preparedStatementsForgottenByTheServer();
+    void statementsPreparedAhead();
     void sqliteRowsTypedAsQtTypesThem();
     void postgresRowsTypedAsQtTypesThem();
     void preparedWritesLeaveThePlanSettingAlone();
@@ -746,6 +747,57 @@ void TestStore::preparedStatementsForgottenByTheServer()
     QVERIFY(connection.rollback());
     QCOMPARE(run(error), 42);
     QVERIFY2(!error.isValid(), qPrintable(error.text()));
+}
+
+// A statement prepared ahead (the change dialog's load) is the one its run
+// uses, and is not prepared twice; one the server forgot since is prepared
+// again at the run; one the server refuses is not taken for prepared, so its
+// run reports its own fault; inside a transaction nothing is sent, and the
+// transaction goes on.
+void TestStore::statementsPreparedAhead()
+{
+    TestCatalogue db;
+    if (!db.isPostgreSQL())
+        QSKIP("only PostgreSQL's connections prepare statements");
+    QSqlDatabase connection = db.connection();
+    const auto preparedLike = [&](const QString &pattern) {
+        QSqlQuery q(connection);
+        q.prepare(QStringLiteral("SELECT count(*) FROM pg_prepared_statements WHERE statement LIKE ?"));
+        q.addBindValue(pattern);
+        return q.exec() && q.next() ? q.value(0).toInt() : -1;
+    };
+    const auto run = [&](const Statement &s, QSqlError &error) {
+        QList<QVariantList> out;
+        error = QSqlError();
+        if (!nativeread::rows(connection, s, out, error))
+            return -1;
+        return out.value(0).value(0).toInt();
+    };
+    const Statement s{QStringLiteral("SELECT ?::int + 2"), {40}};
+    QSqlError error;
+    QVERIFY(nativeread::prepareAhead(connection, s));
+    QCOMPARE(preparedLike(QStringLiteral("SELECT $1::int + 2")), 1);
+    QVERIFY(nativeread::prepareAhead(connection, s));
+    QCOMPARE(run(s, error), 42);
+    QVERIFY2(!error.isValid(), qPrintable(error.text()));
+    QCOMPARE(preparedLike(QStringLiteral("SELECT $1::int + 2")), 1);
+
+    QVERIFY(QSqlQuery(connection).exec(QStringLiteral("DEALLOCATE ALL")));
+    QCOMPARE(run(s, error), 42);
+    QVERIFY2(!error.isValid(), qPrintable(error.text()));
+
+    const Statement wrong{QStringLiteral("SELECT ?::int + no_such_column"), {40}};
+    QVERIFY(!nativeread::prepareAhead(connection, wrong));
+    run(wrong, error);
+    QVERIFY2(error.text().contains(QStringLiteral("no_such_column")), qPrintable(error.text()));
+    QCOMPARE(run(s, error), 42);
+
+    const Statement inside{QStringLiteral("SELECT ?::int + 3"), {39}};
+    QVERIFY(connection.transaction());
+    QVERIFY(!nativeread::prepareAhead(connection, inside));
+    QCOMPARE(run(inside, error), 42);
+    QVERIFY2(!error.isValid(), qPrintable(error.text()));
+    QVERIFY(connection.commit());
 }
 
 // Rows read through sqlite3 itself (the search's hits) carry the values and

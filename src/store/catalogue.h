@@ -203,6 +203,12 @@ public:
     // gets the new values only if it is still exactly `expected`; the check
     // and the write are one atomic step.
     WriteOutcome changePartIf(const Category &c, const PartRow &expected, const QVariantList &valuesWithoutName);
+    // The change dialog's load: on PostgreSQL, with the history, the server
+    // prepares and plans changePartIf()'s statement now, once per connection,
+    // instead of at the first "Změnit" (which a new server process would
+    // otherwise spend more on than on the write). Never throws and never
+    // fails the caller: the save then prepares it itself, as without this.
+    void prepareChangeIf(const Category &c) noexcept;
     // Gives the part `name` the name `newName`; NameTaken when a part bears
     // it. Works without the history too (unrecorded).
     WriteOutcome renamePart(const Category &c, const QString &name, const QString &newName);

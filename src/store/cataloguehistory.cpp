@@ -464,6 +464,24 @@ Catalogue::WriteOutcome Catalogue::changePartIf(const Category &c, const PartRow
     return outcome;
 }
 
+void Catalogue::prepareChangeIf(const Category &c) noexcept
+{
+    try {
+        if (driverOf(c) != Driver::PostgreSQL || m_config.target(c.alias()).readOnly || inTransaction(c)
+            || !hasHistory(c))
+            return;
+        // The statement's text depends on the category alone; its values
+        // are bound at the save.
+        const qsizetype columns = c.columns.size();
+        const Statement s = hs::updateRecorded(c, QString(), QVariantList(columns - 1), PartRow(columns),
+                                               stampFor(HistoryOperation::Change));
+        nativeread::prepareAhead(database(c), s);
+    } catch (...) {
+        // A connection that cannot be opened or a catalogue without the
+        // history is the save's to report, as it always was.
+    }
+}
+
 Catalogue::WriteOutcome Catalogue::replace(const Category &c, const std::optional<PartRow> &expected,
                                            const std::optional<PartRow> &target, const hs::Stamp &stamp,
                                            UndoEntry &entry)

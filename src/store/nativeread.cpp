@@ -284,6 +284,10 @@ public:
     // whose planning costs about as much as its run.
     std::unique_ptr<PGresult, void (*)(PGresult *)> runPrepared(PGconn *db) const;
 
+    // The preparation and the plan of runPrepared()'s first run, without the
+    // run. See prepareAhead() in nativeread.h.
+    bool prepareAhead(PGconn *db) const;
+
     int count() const { return int(m_values.size()); }
 
 private:
@@ -470,6 +474,45 @@ std::unique_ptr<PGresult, void (*)(PGresult *)> PostgresStatement::runPrepared(P
         return result;
     }
     return run(db);
+}
+
+bool PostgresStatement::prepareAhead(PGconn *db) const
+{
+    // Inside a transaction a failure would end the caller's transaction;
+    // PostgreSQL 11 has no setting that keeps one plan, so there is no plan
+    // to make ahead, and its statements are prepared at their first run.
+    if (PQtransactionStatus(db) != PQTRANS_IDLE || PQserverVersion(db) < 120000)
+        return false;
+    PreparedNames &names = preparedNames();
+    if (!names.nameOf(db, m_sql).isEmpty())
+        return true;
+    const QByteArray name = names.newName(db);
+    if (name.isEmpty() || !PQenterPipelineMode(db))
+        return false;
+    // The plan is made as runPrepared() has it made (one for every run) by
+    // EXPLAIN, which keeps it with the statement and runs nothing; the
+    // parameters' values do not matter to that plan.
+    QByteArray explain = "EXPLAIN EXECUTE " + name + '(';
+    for (int i = 0; i < count(); ++i)
+        explain += i == 0 ? "NULL" : ", NULL";
+    explain += ')';
+    bool sent = PQsendPrepare(db, name.constData(), m_sql.constData(), count(), nullptr)
+                && PQsendQueryParams(db, "SET plan_cache_mode = force_generic_plan", 0, nullptr, nullptr, nullptr,
+                                     nullptr, 0)
+                && PQsendQueryParams(db, explain.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
+                && PQsendQueryParams(db, "RESET plan_cache_mode", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    const bool synced = PQpipelineSync(db) == 1;
+    sent = sent && synced;
+    int failedAt = 0;
+    if (synced)
+        pipelineResults(db, 4, 2, failedAt);
+    PQexitPipelineMode(db);
+    // A statement the server prepared stays prepared whatever became of its
+    // plan; one it refused is prepared again at its first run, as ever.
+    const bool prepared = sent && failedAt != 0 && PQstatus(db) == CONNECTION_OK;
+    if (prepared)
+        names.prepared(db, m_sql, name);
+    return prepared;
 }
 
 QSqlError readPostgres(PGconn *db, const Statement &s, Names &names)
@@ -821,6 +864,12 @@ bool rows(const QSqlDatabase &db, const Statement &s, QList<QVariantList> &out, 
         out.append(values);
     }
     return true;
+}
+
+bool prepareAhead(const QSqlDatabase &db, const Statement &s)
+{
+    PGconn *handle = db.isOpen() ? postgresHandle(db) : nullptr;
+    return handle && PQstatus(handle) == CONNECTION_OK && PostgresStatement(s).prepareAhead(handle);
 }
 
 bool connectionLost(const QSqlDatabase &db)

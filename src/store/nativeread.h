@@ -86,6 +86,15 @@ struct PipelinedValue {
 bool namesAmidValues(const QSqlDatabase &db, QList<PipelinedValue> &before, const Statement &s, Names &names,
                      QSqlError &error, QList<PipelinedValue> &after);
 
+// Prepares on a PostgreSQL connection a statement that rows() will run, and
+// has the server make the plan that rows() has it keep, without running it:
+// a new server process spends more on both, the first time, than on the run.
+// One exchange, and none when the connection prepared it before. Outside a
+// transaction only, and never on PostgreSQL 11 (whose runs are planned each
+// time); a failure changes nothing, and rows() then prepares the statement at
+// its first run as it would have. True when the statement is prepared.
+bool prepareAhead(const QSqlDatabase &db, const Statement &s);
+
 // Whether libpq knows a PostgreSQL connection to be dead (the server went
 // away under it); false for other drivers and for a connection not yet open.
 bool connectionLost(const QSqlDatabase &db);

@@ -69,6 +69,10 @@ void ChangeDialog::formShow()
         if (found)
             m_loaded = loaded;
     });
+    // A save of the loaded part will be a stale-save check: the server's
+    // one-time work for it is done while the dialog opens, not at the click.
+    if (m_loaded)
+        m_catalogue.prepareChangeIf(m_category);
 }
 
 void ChangeDialog::saveClicked()
