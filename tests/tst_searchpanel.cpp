@@ -297,6 +297,12 @@ void TestSearchPanel::resultsFollowTheCatalogue()
     QTRY_COMPARE_WITH_TIMEOUT(s.names(), (QStringList{"BC550", "BC557"}), 5000);
     QCOMPARE(current(), QString("BC557"));
 
+    // An import writes on a worker of its own and ends by refilling the
+    // lists: the results follow it too.
+    app.db.addPart(BT, "BC556", {"PNP"});
+    app.windows->form1->refreshLists();
+    QTRY_COMPARE(s.names(), (QStringList{"BC550", "BC556", "BC557"}));
+
     // Hidden results are not read again.
     s.box()->clear();
     QTRY_VERIFY(s.results()->isHidden());

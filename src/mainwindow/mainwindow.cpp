@@ -122,6 +122,10 @@ void MainWindow::refreshLists()
         for (CategoryTab *tab : std::as_const(m_tabs))
             tab->refreshList();
     });
+    // The imports write on workers of their own and end here: the search's
+    // results follow them as they follow this window's writes.
+    if (m_search)
+        m_search->catalogueChanged();
 }
 
 CategoryTab *MainWindow::tab(const QString &code) const
