@@ -800,6 +800,32 @@ void TestStore::statementsPreparedAhead()
     QVERIFY(connection.commit());
 }
 
+namespace {
+
+// The first row of `sql`, with `bound` bound, as Qt's driver reads it,
+// compared with `native` value by value, the type included.
+void sameAsQtReads(const QSqlDatabase &connection, const QString &sql, const QString &bound,
+                   const QVariantList &native)
+{
+    QSqlQuery q(connection);
+    QVERIFY(q.prepare(sql));
+    q.addBindValue(bound);
+    QVERIFY(q.exec() && q.next());
+    QCOMPARE(native.size(), q.record().count());
+    for (int i = 0; i < native.size(); ++i) {
+        const QVariant qt = q.value(i);
+        QVERIFY2(native[i].metaType() == qt.metaType(),
+                 qPrintable(QStringLiteral("column %1: %2, Qt %3")
+                                .arg(i)
+                                .arg(QString::fromLatin1(native[i].metaType().name()),
+                                     QString::fromLatin1(qt.metaType().name()))));
+        QCOMPARE(native[i].isNull(), qt.isNull());
+        QCOMPARE(native[i], qt);
+    }
+}
+
+} // namespace
+
 // Rows read through sqlite3 itself (the search's hits) carry the values and
 // types Qt's driver gives for the same statement: what the callers compare
 // and convert stays as it was. A visitor may stop the read; a failing
@@ -820,18 +846,9 @@ void TestStore::sqliteRowsTypedAsQtTypesThem()
         }, error));
         QVERIFY2(!error.isValid(), qPrintable(error.text()));
         QCOMPARE(native.size(), 1);
-
-        QSqlQuery q(connection);
-        QVERIFY(q.prepare(sql));
-        q.addBindValue(QStringLiteral("Ω"));
-        QVERIFY(q.exec() && q.next());
-        QCOMPARE(native[0].size(), q.record().count());
-        for (int i = 0; i < native[0].size(); ++i) {
-            const QVariant qt = q.value(i);
-            QCOMPARE(native[0][i].metaType(), qt.metaType());
-            QCOMPARE(native[0][i].isNull(), qt.isNull());
-            QCOMPARE(native[0][i], qt);
-        }
+        sameAsQtReads(connection, sql, QStringLiteral("Ω"), native[0]);
+        if (QTest::currentTestFailed())
+            return;
 
         QVERIFY(nativeread::eachSqliteRow(connection, {QStringLiteral("SELECT * FROM nothing_here"), {}},
                                           [](const QVariantList &) { return true; }, error));
@@ -871,18 +888,9 @@ void TestStore::postgresRowsTypedAsQtTypesThem()
     }, error));
     QVERIFY2(!error.isValid(), qPrintable(error.text()));
     QCOMPARE(native.size(), 2);
-    QSqlQuery q(connection);
-    QVERIFY(q.prepare(sql));
-    q.addBindValue(QStringLiteral("Ω"));
-    QVERIFY(q.exec() && q.next());
-    QCOMPARE(native[0].size(), q.record().count());
-    for (int i = 0; i < native[0].size(); ++i) {
-        const QVariant qt = q.value(i);
-        QVERIFY2(native[0][i].metaType() == qt.metaType(), qPrintable(QStringLiteral("column %1: %2, Qt %3").arg(i).arg(QString::fromLatin1(native[0][i].metaType().name()), QString::fromLatin1(qt.metaType().name()))));
-        QCOMPARE(native[0][i].isNull(), qt.isNull());
-        QCOMPARE(native[0][i], qt);
-    }
-    q.finish();
+    sameAsQtReads(connection, sql, QStringLiteral("Ω"), native[0]);
+    if (QTest::currentTestFailed())
+        return;
 
     auto stillWorks = [&] {
         std::optional<QVariant> value;

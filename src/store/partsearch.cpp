@@ -78,15 +78,13 @@ void readRank(Catalogue &catalogue, const Category &c, const Statement &s, Rank 
 void readDescriptionRank(Catalogue &catalogue, const Category &c, const Query &q, TableHits &out)
 {
     const auto driver = catalogue.driver(c);
-    {
-        TableHits whole;
-        readRank(catalogue, c, ss::wholeWordHits(c, driver, q, Asked), Rank::Description, whole);
-        if (!whole.complete) {
-            out.hits += whole.hits;
-            out.found += whole.found;
-            out.complete = false;
-            return;
-        }
+    TableHits whole;
+    readRank(catalogue, c, ss::wholeWordHits(c, driver, q, Asked), Rank::Description, whole);
+    if (!whole.complete) {
+        out.hits += whole.hits;
+        out.found += whole.found;
+        out.complete = false;
+        return;
     }
     readRank(catalogue, c, ss::descriptionHits(c, driver, q, Asked), Rank::Description, out);
 }
