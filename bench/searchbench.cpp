@@ -12,6 +12,7 @@
 #include "windows.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -39,17 +40,20 @@ qsizetype engineSearch(Baseline &base, const searchtext::Query &q, DatabaseTarge
     qsizetype rows = 0;
     for (const Category &c : categories()) {
         base.lookup(ss::indexObjects(c, driver));
+        ss::Follow follow = ss::Follow::EachWrite;
+        if (driver == DatabaseTarget::Driver::SQLite && base.lookup(ss::queueObjects(c)) == QStringLiteral("3"))
+            follow = ss::Follow::Queued;
         if (!q.key.isEmpty())
-            rows += base.readNames(ss::prefixHits(c, driver, q, ShownHits + 1));
+            rows += base.readNames(ss::prefixHits(c, driver, follow, q, ShownHits + 1));
         if (q.looksInside())
-            rows += base.readNames(ss::containsHits(c, driver, q, ShownHits + 1));
+            rows += base.readNames(ss::containsHits(c, driver, follow, q, ShownHits + 1));
         if (!q.phrases.isEmpty()) {
             // Whole words first, as the search does.
-            const qsizetype whole = base.readNames(ss::wholeWordHits(c, driver, q, ShownHits + 1));
-            rows += whole > ShownHits ? whole : base.readNames(ss::descriptionHits(c, driver, q, ShownHits + 1));
+            const qsizetype whole = base.readNames(ss::wholeWordHits(c, driver, follow, q, ShownHits + 1));
+            rows += whole > ShownHits ? whole : base.readNames(ss::descriptionHits(c, driver, follow, q, ShownHits + 1));
         }
         if (!q.nearMisses.isEmpty())
-            rows += base.readNames(ss::keyHits(c, driver, q.nearMisses));
+            rows += base.readNames(ss::keyHits(c, driver, follow, q.nearMisses));
     }
     return rows;
 }
@@ -116,46 +120,125 @@ void measureSearch(Program &program, Baseline &base, Timings &t, QMap<QString, Q
     targets[similar] = QStringLiteral("off the GUI thread");
     t.unwatched(similar);
     const searchtext::Query typed(typo);
+    QHash<QString, ss::Follow> follows;
+    for (const Category &c : categories())
+        follows[c.code] = program.catalogue.searchIndexQueues(c) ? ss::Follow::Queued : ss::Follow::EachWrite;
     for (int run = 0; run < runs; ++run) {
         t.pair(run, similar, [&] { similarPart(program.catalogue, typo); },
                [&] {
                    for (const Category &c : categories()) {
-                       base.readNames(ss::keyHits(c, driver, {typed.key}));
-                       base.readNames(ss::keyHits(c, driver, typed.nearMisses));
+                       base.readNames(ss::keyHits(c, driver, follows[c.code], {typed.key}));
+                       base.readNames(ss::keyHits(c, driver, follows[c.code], typed.nearMisses));
                    }
                });
     }
 
-    // Writes with the index (as filled) and without it, one part each run.
-    auto writeOnce = [&](int run, bool indexed, QList<double> &times) {
-        const QVariantList part = cataloguetool::syntheticPart(bt, parts + 10 * run + (indexed ? 0 : 5), parts);
+    // Writes with the index and without it, through catalogues of their
+    // own (no window follows them). On SQLite the two are two files, the
+    // catalogue and a copy of it without the index, vacuumed as a catalogue
+    // that never had one is (a dropped index leaves hundreds of megabytes of
+    // free pages, and a write would take each page it needs off that list, a
+    // page more to write), written by turns, so that the disk's slow and
+    // quick moments fall on both alike. On PostgreSQL the index is dropped
+    // after the writes with it, and the same table written again.
+    const bool sqlite = driver == DatabaseTarget::Driver::SQLite;
+    const DatabaseTarget target = program.catalogue.config().target(bt.alias());
+    Catalogue indexed(program.catalogue.config());
+    std::unique_ptr<Catalogue> bare;
+    QString copy;
+    if (sqlite) {
+        copy = target.path + QStringLiteral(".bez-indexu");
+        QFile::remove(copy);
+        if (!QFile::copy(target.path, copy))
+            throw std::runtime_error("cannot copy the catalogue to " + copy.toStdString());
+        DatabaseTarget without = target;
+        without.path = copy;
+        bare = std::make_unique<Catalogue>(AliasConfig::allTo(without));
+        for (const Category &c : categories()) {
+            Catalogue::Transaction transaction(*bare, c);
+            bare->dropSearchIndex(c);
+            transaction.commit();
+        }
+        Baseline::open(without)->run(QStringLiteral("VACUUM"));
+    }
+    // Each run's figure is the median of a few adds, changes and deletes of
+    // a part of its own.
+    constexpr int cycles = 9;
+    auto writeOnce = [&](Catalogue &catalogue, qsizetype index, QList<QList<double>> &times) {
+        const QVariantList part = cataloguetool::syntheticPart(bt, index, parts);
         const QString name = part[bt.nameIndex()].toString();
         QVariantList changed = part;
         changed.removeAt(bt.nameIndex());
         changed[0] = changed[0].toDouble() + 1;
-        times.append(timed([&] { program.catalogue.execute(bt, statements::insert(bt, part)); }));
-        times.append(timed([&] { program.catalogue.execute(bt, statements::update(bt, changed, name)); }));
-        times.append(timed([&] { program.catalogue.execute(bt, statements::remove(bt, name)); }));
+        times[0].append(timed([&] { catalogue.execute(bt, statements::insert(bt, part)); }));
+        times[1].append(timed([&] { catalogue.execute(bt, statements::update(bt, changed, name)); }));
+        times[2].append(timed([&] { catalogue.execute(bt, statements::remove(bt, name)); }));
     };
-    QList<QList<double>> with(runs);
-    QList<QList<double>> without(runs);
-    for (int run = 0; run < runs; ++run)
-        writeOnce(run, true, with[run]);
-    for (const Category &c : categories()) {
-        Catalogue::Transaction transaction(program.catalogue, c);
-        program.catalogue.dropSearchIndex(c);
-        transaction.commit();
+    // Adds one after another, as many as fill the SQLite index's queue
+    // twice, so that the merges they set off are in the figure: the cost of
+    // a write over many, per write. Taken out again, untimed.
+    constexpr int inARow = 2 * ss::QueueLimit;
+    auto addInARow = [&](Catalogue &catalogue, qsizetype first) {
+        QStringList added;
+        const double took = timed([&] {
+            for (int i = 0; i < inARow; ++i) {
+                const QVariantList part = cataloguetool::syntheticPart(bt, first + i, parts);
+                catalogue.execute(bt, statements::insert(bt, part));
+                added.append(part[bt.nameIndex()].toString());
+            }
+        });
+        for (const QString &name : std::as_const(added))
+            catalogue.execute(bt, statements::remove(bt, name));
+        return took / inARow;
+    };
+    struct Run {
+        QList<QList<double>> with{{}, {}, {}};
+        QList<QList<double>> without{{}, {}, {}};
+        double inARowWith = 0;
+        double inARowWithout = 0;
+    };
+    QList<Run> measured(runs);
+    auto part = [&](int run, int cycle, bool with) { return parts + 2 * (run * cycles + cycle) + (with ? 0 : 1); };
+    auto rowStart = [&](int run, bool with) { return parts + 10000 + (2 * run + (with ? 0 : 1)) * inARow; };
+    for (int run = 0; run < runs; ++run) {
+        for (int cycle = 0; cycle < cycles; ++cycle) {
+            writeOnce(indexed, part(run, cycle, true), measured[run].with);
+            if (bare)
+                writeOnce(*bare, part(run, cycle, false), measured[run].without);
+        }
+        measured[run].inARowWith = addInARow(indexed, rowStart(run, true));
+        if (bare)
+            measured[run].inARowWithout = addInARow(*bare, rowStart(run, false));
     }
-    for (int run = 0; run < runs; ++run)
-        writeOnce(run, false, without[run]);
+    if (!bare) {
+        for (const Category &c : categories()) {
+            Catalogue::Transaction transaction(indexed, c);
+            indexed.dropSearchIndex(c);
+            transaction.commit();
+        }
+        for (int run = 0; run < runs; ++run) {
+            for (int cycle = 0; cycle < cycles; ++cycle)
+                writeOnce(indexed, part(run, cycle, false), measured[run].without);
+            measured[run].inARowWithout = addInARow(indexed, rowStart(run, false));
+        }
+    }
+    bare.reset();
+    if (!copy.isEmpty())
+        QFile::remove(copy);
     const QString kinds[] = {QStringLiteral("add with the index, against without"),
                              QStringLiteral("change with the index, against without"),
                              QStringLiteral("delete with the index, against without")};
     for (int k = 0; k < 3; ++k) {
         targets[kinds[k]] = QStringLiteral("≤ 1.15×");
         for (int run = 0; run < runs; ++run)
-            t.add(kinds[k], with[run][k], without[run][k]);
+            t.add(kinds[k], median(measured[run].with[k]), median(measured[run].without[k]));
     }
+    const QString many = QStringLiteral("add with the index, %1 in a row (merges of the queue included), per add, "
+                                        "against without")
+                             .arg(inARow);
+    targets[many] = QStringLiteral("≤ 1.15×");
+    for (int run = 0; run < runs; ++run)
+        t.add(many, measured[run].inARowWith, measured[run].inARowWithout);
 
     // The index made again for every table, as upgrade makes it.
     const QString creation = QStringLiteral("search index made for all five tables");
@@ -170,7 +253,7 @@ void measureSearch(Program &program, Baseline &base, Timings &t, QMap<QString, Q
     t.add(creation, made, 0);
     t.listed(creation, 5 * parts);
     std::fprintf(stderr, "  plan of the word search on BT: %s\n",
-                 qPrintable(base.plan(ss::descriptionHits(bt, driver, searchtext::Query(QStringLiteral("výkonový")),
+                 qPrintable(base.plan(ss::descriptionHits(bt, driver, follows[bt.code], searchtext::Query(QStringLiteral("výkonový")),
                                                           ShownHits + 1))));
 }
 

@@ -122,6 +122,7 @@ private slots:
     void commonWordCountsEveryFormOfIt_data();
     void commonWordCountsEveryFormOfIt();
     void writesFromOutsideAreFound();
+    void everyKindOfWriteKeepsTheIndexTrue();
     void indexComingAndGoingIsSeen();
     void similarPart_data();
     void similarPart();
@@ -135,6 +136,7 @@ private:
     // index, and with it.
     std::unique_ptr<TestCatalogue> m_plain;
     std::unique_ptr<TestCatalogue> m_indexed;
+    std::unique_ptr<TestCatalogue> m_merged;
 };
 
 void TestSearch::initTestCase()
@@ -149,12 +151,20 @@ void TestSearch::initTestCase()
         indexEverything(maker);
     }
     addFixture(*m_indexed);
+    // Made after the rows: every row is in the full-text tables and none is
+    // waiting to go in (on SQLite the rows written since are read as they
+    // are until the tables take them in).
+    m_merged = std::make_unique<TestCatalogue>();
+    addFixture(*m_merged);
+    Catalogue maker(m_merged->config());
+    indexEverything(maker);
 }
 
 void TestSearch::cleanupTestCase()
 {
     m_plain.reset();
     m_indexed.reset();
+    m_merged.reset();
 }
 
 void TestSearch::rankedResults_data()
@@ -199,12 +209,13 @@ void TestSearch::rankedResults_data()
     QTest::newRow("full-text syntax") << "zesilovac NEAR(x" << QStringList{};
 }
 
-// The same answers through the index and by the scan of a catalogue without it.
+// The same answers through the index (rows written after it and rows it was
+// made with) and by the scan of a catalogue without it.
 void TestSearch::rankedResults()
 {
     QFETCH(QString, query);
     QFETCH(QStringList, expected);
-    for (TestCatalogue *db : {m_indexed.get(), m_plain.get()}) {
+    for (TestCatalogue *db : {m_indexed.get(), m_merged.get(), m_plain.get()}) {
         Catalogue catalogue(db->config());
         const SearchResults results = findParts(catalogue, searchtext::Query(query));
         // A query of nothing to look for reads no table at all.
@@ -230,12 +241,14 @@ void TestSearch::atMostTwoHundredShown()
     QFETCH(bool, indexed);
     TestCatalogue db;
     Catalogue catalogue(db.config());
-    if (indexed)
-        indexEverything(catalogue);
     db.exec("BEGIN");
     for (int i = 0; i < 250; ++i)
         db.addPart(i < 230 ? BT : UT, QString("CAP%1").arg(i, 3, 10, QChar('0')), {i < 230 ? "NPN" : "N-FET"});
     db.exec("COMMIT");
+    // Made after the rows, so that the index itself holds more than a
+    // rank's share (rows written since it was made wait apart on SQLite).
+    if (indexed)
+        indexEverything(catalogue);
 
     const SearchResults results = findParts(catalogue, searchtext::Query("cap"));
     QCOMPARE(results.hits.size(), ShownHits);
@@ -333,6 +346,123 @@ void TestSearch::writesFromOutsideAreFound()
     const SearchResults results = findParts(catalogue, searchtext::Query("bf245"));
     QCOMPARE(described(results.hits), QStringList{"BT BF245 1"});
     QCOMPARE(results.scannedTables, QStringList{BT.table});
+}
+
+// Hundreds of writes of every kind, as another program may make them, over
+// a small set of names so that they meet the same rows again and again: new
+// parts, deletions, renames, new descriptions, changes of a number only,
+// and on SQLite a row moved to another rowid and a deleted rowid taken by a
+// new row. After each few writes the index answers as the scan of a
+// catalogue given the same writes does, and on SQLite the rows waiting to
+// go into the full-text tables never reach the batch's size.
+void TestSearch::everyKindOfWriteKeepsTheIndexTrue()
+{
+    TestCatalogue indexed;
+    TestCatalogue plain;
+    Catalogue catalogue(indexed.config());
+    Catalogue scanned(plain.config());
+    indexEverything(catalogue);
+    const bool sqlite = !indexed.isPostgreSQL();
+    const QStringList words{"Výkonový", "nízkošumový", "zesilovač", "tranzistor", "spínací", "TO-92", "doplněk", "Ωmega"};
+    const QString number = BT.filterRows().first().name;
+    QRandomGenerator random(547);
+    auto pick = [&](const QStringList &from) { return from.at(random.bounded(int(from.size()))); };
+    auto someName = [&] {
+        static const QStringList prefixes{"BC", "bc-", "BD", "TL0", "LM"};
+        return pick(prefixes) + QString::number(100 + random.bounded(40));
+    };
+    auto someDescription = [&] {
+        QStringList text;
+        for (int n = random.bounded(4); n > 0; --n)
+            text.append(pick(words));
+        return text.join(' ');
+    };
+    auto both = [&](const QString &sql) {
+        indexed.exec(sql);
+        plain.exec(sql);
+    };
+    auto stored = [&] { return plain.allNames(BT); };
+    const QStringList queries{"bc1", "bc-12", "d13", "tl01", "vykonovy", "zesilovac tranzistor", "spinaci to",
+                              "omega", "lm1200", "BC1399"};
+    for (int step = 0; step < 600; ++step) {
+        const QStringList names = stored();
+        const int kind = names.isEmpty() ? 0 : random.bounded(sqlite ? 8 : 6);
+        const QString name = names.isEmpty() ? QString() : pick(names);
+        switch (kind) {
+        case 0:
+        case 1: {
+            const QString added = someName();
+            if (names.contains(added))
+                break;
+            const QString description = someDescription();
+            indexed.addPart(BT, added, {"NPN"}, {}, description);
+            plain.addPart(BT, added, {"NPN"}, {}, description);
+            break;
+        }
+        case 2:
+            both(QString("DELETE FROM Bipolarni_tranzistory WHERE Nazev_soucastky = '%1'").arg(name));
+            break;
+        case 3: {
+            const QString renamed = someName();
+            if (!names.contains(renamed))
+                both(QString("UPDATE Bipolarni_tranzistory SET Nazev_soucastky = '%1' WHERE Nazev_soucastky = '%2'")
+                         .arg(renamed, name));
+            break;
+        }
+        case 4:
+            both(QString("UPDATE Bipolarni_tranzistory SET Popis = '%1' WHERE Nazev_soucastky = '%2'")
+                     .arg(someDescription(), name));
+            break;
+        case 5:
+            both(QString("UPDATE Bipolarni_tranzistory SET %1 = %2 WHERE Nazev_soucastky = '%3'")
+                     .arg(number)
+                     .arg(random.bounded(100))
+                     .arg(name));
+            break;
+        case 6:
+            both(QString("UPDATE Bipolarni_tranzistory SET rowid = (SELECT max(rowid) + 1 FROM Bipolarni_tranzistory) "
+                         "WHERE Nazev_soucastky = '%1'")
+                     .arg(name));
+            break;
+        case 7: {
+            // The last row goes and a new one takes its rowid.
+            both("DELETE FROM Bipolarni_tranzistory WHERE rowid = (SELECT max(rowid) FROM Bipolarni_tranzistory)");
+            const QString added = someName();
+            if (!stored().contains(added)) {
+                const QString description = someDescription();
+                indexed.addPart(BT, added, {"NPN"}, {}, description);
+                plain.addPart(BT, added, {"NPN"}, {}, description);
+            }
+            break;
+        }
+        }
+        if (sqlite) {
+            const int waiting = indexed.query("SELECT count(*) FROM Bipolarni_tranzistory_hledani_cekajici")
+                                    .value(0)
+                                    .value(0)
+                                    .toInt();
+            QVERIFY2(waiting < statements::search::QueueLimit, qPrintable(QString::number(waiting)));
+        }
+        if (step % 20 != 19)
+            continue;
+        for (const QString &query : queries) {
+            const searchtext::Query q(query);
+            const SearchResults found = findParts(catalogue, q);
+            const SearchResults expected = findParts(scanned, q);
+            QCOMPARE(found.scannedTables, QStringList{});
+            QCOMPARE(described(found.hits), described(expected.hits));
+            QCOMPARE(found.total, expected.total);
+            QCOMPARE(countParts(catalogue, q), countParts(scanned, q));
+        }
+    }
+    if (sqlite) {
+        // The full-text tables hold no row they should not: checked by the
+        // engine against what they were given.
+        for (const char *table : {"nazev", "popis"})
+            indexed.exec(QString("INSERT INTO Bipolarni_tranzistory_hledani_%1(Bipolarni_tranzistory_hledani_%1) "
+                                 "VALUES ('integrity-check')")
+                             .arg(table));
+    }
 }
 
 // Whether a table has its index is seen anew once anything may have

@@ -21,6 +21,15 @@
 
 namespace partanex {
 
+// On SQLite a statement is compiled with every trigger its table has (the
+// search index's among them), which can take longer than the write itself:
+// the writes execute() runs are kept compiled, per connection, and run again
+// with new values. A few kinds of statement are all the program writes with.
+struct Catalogue::KeptStatements {
+    static constexpr qsizetype Most = 32;
+    QHash<QString, QHash<QString, QSqlQuery>> byConnection;  // connection name -> SQL -> prepared
+};
+
 Catalogue::Catalogue(AliasConfig config)
     : m_config(std::move(config)),
       m_prefix(QStringLiteral("partanex-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('-')),
@@ -29,10 +38,13 @@ Catalogue::Catalogue(AliasConfig config)
       m_user(history::osUser()),
       m_host(history::hostName())
 {
+    m_keptWrites = std::make_unique<KeptStatements>();
 }
 
 Catalogue::~Catalogue()
 {
+    // Finalised before their connections close.
+    m_keptWrites.reset();
     for (const QString &name : std::as_const(m_connections)) {
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
@@ -116,6 +128,7 @@ QSqlDatabase Catalogue::database(const Category &c)
     m_counts.remove(key);
     m_searchIndexes.remove(key);
     m_history.remove(key);
+    m_keptWrites->byConnection.remove(name);
     if (!db.open())
         fail(c, QStringLiteral("Nelze se připojit k databázi %1: %2").arg(target.describe(), db.lastError().text()));
     return db;
@@ -428,9 +441,37 @@ void Catalogue::transactionEnded()
 int Catalogue::execute(const Category &c, const Statement &s)
 {
     changing();
-    QSqlQuery q(database(c));
-    run(c, q, s);
-    const int touched = q.numRowsAffected();
+    QSqlDatabase db = database(c);
+    if (driver(c) != DatabaseTarget::Driver::SQLite) {
+        QSqlQuery q(db);
+        run(c, q, s);
+        const int touched = q.numRowsAffected();
+        written(c);
+        return touched;
+    }
+    QHash<QString, QSqlQuery> &kept = m_keptWrites->byConnection[db.connectionName()];
+    auto it = kept.find(s.sql);
+    if (it == kept.end()) {
+        if (kept.size() >= KeptStatements::Most)
+            kept.clear();
+        QSqlQuery prepared(db);
+        prepared.setForwardOnly(true);
+        if (!prepared.prepare(s.sql))
+            failStatement(c, prepared.lastError());
+        it = kept.insert(s.sql, prepared);
+    }
+    QSqlQuery &q = *it;
+    for (qsizetype v = 0; v < s.values.size(); ++v)
+        q.bindValue(int(v), s.values[v]);
+    const bool ran = q.exec();
+    const int touched = ran ? q.numRowsAffected() : 0;
+    const QSqlError error = ran ? QSqlError() : q.lastError();
+    // Reset at once: a kept statement holds no lock between its runs.
+    q.finish();
+    if (!ran) {
+        kept.erase(it);
+        failStatement(c, error);
+    }
     written(c);
     return touched;
 }
@@ -637,6 +678,14 @@ bool Catalogue::searchIndexCurrent(const Category &c)
         return true;
     const std::optional<QVariant> outdated = firstValue(c, statements::search::outdatedIndexObjects(c));
     return outdated && outdated->toInt() == 0;
+}
+
+bool Catalogue::searchIndexQueues(const Category &c)
+{
+    if (driver(c) != DatabaseTarget::Driver::SQLite)
+        return false;
+    const std::optional<QVariant> objects = firstValue(c, statements::search::queueObjects(c));
+    return objects && objects->toInt() == 3;
 }
 
 QString Catalogue::searchIndexUnavailable(const Category &c)

@@ -301,6 +301,10 @@ public:
     // Whole and in this version's layout, which upgrade leaves as it is; an
     // index an earlier version made still serves the search.
     bool searchIndexCurrent(const Category &c);
+    // Whether the table's index queues the rows its writes touch (this
+    // version's layout on SQLite) instead of writing its full-text tables at
+    // each write; never on PostgreSQL.
+    bool searchIndexQueues(const Category &c);
     QString searchIndexUnavailable(const Category &c);
     void createSearchIndex(const Category &c);
     void dropSearchIndex(const Category &c);
@@ -430,6 +434,9 @@ private:
 
     AliasConfig m_config;
     QHash<QString, QString> m_connections;  // target key -> connection name
+    // SQLite statements that execute() ran, kept prepared per connection.
+    struct KeptStatements;
+    std::unique_ptr<KeptStatements> m_keptWrites;
     // Whether a table's search index was there, kept as KeptCount is.
     struct KeptIndex {
         quint64 writes = 0;

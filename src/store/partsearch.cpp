@@ -54,12 +54,22 @@ struct TableHits {
     bool complete = true;
 };
 
-// One rank through the index: its rows, at most Asked.
-void readRank(Catalogue &catalogue, const Category &c, const Statement &s, Rank rank, TableHits &out)
+// One rank through the index: its rows, at most Asked. With the queue, the
+// statement brings the queued rows too, marked in a last column: those are
+// judged by the scan's rules, and taken where this is their best rank.
+void readRank(Catalogue &catalogue, const Category &c, const Statement &s, Rank rank, bool queued, const Query &q,
+              TableHits &out)
 {
     const QList<Column> columns = ss::hitColumns(c);
     qsizetype rows = 0;
     catalogue.eachRow(c, s, [&](const QVariantList &values) {
+        if (queued && values.value(columns.size()).toInt() == 1) {
+            if (q.rankOf(values.value(0).toString(), values.value(1).toString()) == rank) {
+                out.hits.append(hitOf(c, columns, values, rank));
+                ++out.found;
+            }
+            return true;
+        }
         out.hits.append(hitOf(c, columns, values, rank));
         ++rows;
         return true;
@@ -75,27 +85,34 @@ void readRank(Catalogue &catalogue, const Category &c, const Statement &s, Rank 
 // them hold takes a millisecond instead of tens on SQLite, and on PostgreSQL
 // one posting list instead of the union of every word it begins). Otherwise
 // every word it begins is read, which the whole words are part of.
-void readDescriptionRank(Catalogue &catalogue, const Category &c, const Query &q, TableHits &out)
+void readDescriptionRank(Catalogue &catalogue, const Category &c, ss::Follow follow, const Query &q, TableHits &out)
 {
     const auto driver = catalogue.driver(c);
+    const bool queued = follow == ss::Follow::Queued;
     TableHits whole;
-    readRank(catalogue, c, ss::wholeWordHits(c, driver, q, Asked), Rank::Description, whole);
+    readRank(catalogue, c, ss::wholeWordHits(c, driver, follow, q, Asked), Rank::Description, queued, q, whole);
     if (!whole.complete) {
         out.hits += whole.hits;
         out.found += whole.found;
         out.complete = false;
         return;
     }
-    readRank(catalogue, c, ss::descriptionHits(c, driver, q, Asked), Rank::Description, out);
+    readRank(catalogue, c, ss::descriptionHits(c, driver, follow, q, Asked), Rank::Description, queued, q, out);
 }
 
-// Near misses come by their keys; what a better rank takes is left to it.
-void readNearMisses(Catalogue &catalogue, const Category &c, const Query &q, TableHits &out)
+ss::Follow followOf(Catalogue &catalogue, const Category &c)
+{
+    return catalogue.searchIndexQueues(c) ? ss::Follow::Queued : ss::Follow::EachWrite;
+}
+
+// Near misses come by their keys (with the queue, the queued rows come too,
+// and are judged the same way); what a better rank takes is left to it.
+void readNearMisses(Catalogue &catalogue, const Category &c, ss::Follow follow, const Query &q, TableHits &out)
 {
     if (q.nearMisses.isEmpty())
         return;
     const QList<Column> columns = ss::hitColumns(c);
-    catalogue.eachRow(c, ss::keyHits(c, catalogue.driver(c), q.nearMisses), [&](const QVariantList &values) {
+    catalogue.eachRow(c, ss::keyHits(c, catalogue.driver(c), follow, q.nearMisses), [&](const QVariantList &values) {
         if (q.rankOf(values.value(0).toString(), values.value(1).toString()) == Rank::NearMiss) {
             out.hits.append(hitOf(c, columns, values, Rank::NearMiss));
             ++out.found;
@@ -104,20 +121,51 @@ void readNearMisses(Catalogue &catalogue, const Category &c, const Query &q, Tab
     });
 }
 
+// A rank read in statements of its own at different moments may meet a row
+// twice when a merge of the queue lands in between; each name is listed
+// once, in its best rank.
+void dropRepeated(TableHits &table)
+{
+    QHash<QString, Rank> best;
+    for (const SearchHit &hit : std::as_const(table.hits)) {
+        auto it = best.find(hit.name);
+        if (it == best.end())
+            best.insert(hit.name, hit.rank);
+        else if (hit.rank < *it)
+            *it = hit.rank;
+    }
+    if (best.size() == table.hits.size())
+        return;
+    QList<SearchHit> once;
+    for (const SearchHit &hit : std::as_const(table.hits)) {
+        auto it = best.find(hit.name);
+        if (it != best.end() && *it == hit.rank) {
+            once.append(hit);
+            best.erase(it);
+        }
+    }
+    table.found -= table.hits.size() - once.size();
+    table.hits = once;
+}
+
 TableHits indexedHits(Catalogue &catalogue, const Category &c, const Query &q, const StillWanted &check)
 {
     const auto driver = catalogue.driver(c);
+    const ss::Follow follow = followOf(catalogue, c);
+    const bool queued = follow == ss::Follow::Queued;
     TableHits out;
     if (!q.key.isEmpty())
-        readRank(catalogue, c, ss::prefixHits(c, driver, q, Asked), Rank::Prefix, out);
+        readRank(catalogue, c, ss::prefixHits(c, driver, follow, q, Asked), Rank::Prefix, queued, q, out);
     poll(check);
     if (q.looksInside())
-        readRank(catalogue, c, ss::containsHits(c, driver, q, Asked), Rank::Contains, out);
+        readRank(catalogue, c, ss::containsHits(c, driver, follow, q, Asked), Rank::Contains, queued, q, out);
     poll(check);
     if (!q.phrases.isEmpty())
-        readDescriptionRank(catalogue, c, q, out);
+        readDescriptionRank(catalogue, c, follow, q, out);
     poll(check);
-    readNearMisses(catalogue, c, q, out);
+    readNearMisses(catalogue, c, follow, q, out);
+    if (queued)
+        dropRepeated(out);
     return out;
 }
 
@@ -219,19 +267,30 @@ qsizetype countParts(Catalogue &catalogue, const Query &query, const StillWanted
             continue;
         }
         const auto driver = catalogue.driver(c);
+        const ss::Follow follow = followOf(catalogue, c);
         auto count = [&](const Statement &s) {
             poll(check);
             const std::optional<QVariant> n = catalogue.firstValue(c, s);
             return n ? n->toLongLong() : 0;
         };
         if (!query.key.isEmpty())
-            total += count(ss::prefixCount(c, driver, query));
+            total += count(ss::prefixCount(c, driver, follow, query));
         if (query.looksInside())
-            total += count(ss::containsCount(c, driver, query));
+            total += count(ss::containsCount(c, driver, follow, query));
         if (!query.phrases.isEmpty())
-            total += count(ss::descriptionCount(c, driver, query));
+            total += count(ss::descriptionCount(c, driver, follow, query));
+        // The queued rows the three counts left out, judged as the scan
+        // would (the near misses' read below judges its own).
+        if (follow == ss::Follow::Queued) {
+            catalogue.eachRow(c, ss::queuedHits(c), [&](const QVariantList &values) {
+                const std::optional<Rank> rank = query.rankOf(values.value(0).toString(), values.value(1).toString());
+                if (rank && *rank != Rank::NearMiss)
+                    ++total;
+                return true;
+            });
+        }
         TableHits nearMisses;
-        readNearMisses(catalogue, c, query, nearMisses);
+        readNearMisses(catalogue, c, follow, query, nearMisses);
         total += nearMisses.found;
     }
     return total;
@@ -250,8 +309,16 @@ std::optional<SimilarPart> similarPart(Catalogue &catalogue, const QString &name
         for (const Category &c : categories()) {
             poll(check);
             std::optional<SimilarPart> found;
-            catalogue.eachRow(c, ss::keyHits(c, catalogue.driver(c), keys), [&](const QVariantList &values) {
-                found = SimilarPart{c.code, values.value(0).toString()};
+            const ss::Follow follow = followOf(catalogue, c);
+            const qsizetype marker = ss::hitColumns(c).size();
+            catalogue.eachRow(c, ss::keyHits(c, catalogue.driver(c), follow, keys), [&](const QVariantList &values) {
+                // A queued row comes whatever its key: it counts only if the
+                // key is one of those asked for.
+                const QString name = values.value(0).toString();
+                if (follow == ss::Follow::Queued && values.value(marker).toInt() == 1
+                    && !keys.contains(searchtext::nameKey(name)))
+                    return true;
+                found = SimilarPart{c.code, name};
                 return false;
             });
             if (found)

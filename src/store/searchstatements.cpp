@@ -182,6 +182,50 @@ struct Condition {
     }
 };
 
+// The full-text tables' own hits leave out the queued rows: what the
+// tables hold of them may be what they were.
+void addNotQueued(Condition &where, const Category &c, const char *fts)
+{
+    where.add(QStringLiteral("%1.rowid NOT IN (SELECT id FROM %2)").arg(object(c, fts), object(c, "cekajici")));
+}
+
+QString queuedSelect(const Category &c, const QString &extra = {})
+{
+    // The queue leads, whatever the statistics say of it (a queue empty at
+    // ANALYZE looks like one row): the table is only looked up by rowid.
+    return QStringLiteral("SELECT %1%2 FROM %3 CROSS JOIN %4 ON %4.rowid = %3.id")
+        .arg(hitList(c), extra, object(c, "cekajici"), c.table);
+}
+
+// The index's own hits, then the queued rows as they are, told apart by a
+// last column; one statement, so that both are read from one snapshot and
+// a merge in between cannot hide a row from both.
+Statement withQueued(const Category &c, const Statement &own)
+{
+    return {QStringLiteral("SELECT *, 0 FROM (%1) UNION ALL %2").arg(own.sql, queuedSelect(c, QStringLiteral(", 1"))),
+            own.values};
+}
+
+// The keys' table leads, the rows are looked up by rowid.
+QString throughKeys(const Category &c)
+{
+    return QStringLiteral("SELECT %1 FROM %2 CROSS JOIN %3 ON %3.rowid = %2.id").arg(hitList(c), object(c, "klice"), c.table);
+}
+
+void addKeysNotQueued(Condition &where, const Category &c)
+{
+    where.add(QStringLiteral("%1.id NOT IN (SELECT id FROM %2)").arg(object(c, "klice"), object(c, "cekajici")));
+}
+
+// The rowids of the prefix rank (two values to bind: the key and the end of
+// its range), from the keys' own table or the table's index on the key.
+QString prefixRowids(const Category &c, Driver driver, Follow follow)
+{
+    if (follow == Follow::Queued)
+        return QStringLiteral("SELECT id FROM %1 WHERE klic >= ? AND klic < ?").arg(object(c, "klice"));
+    return QStringLiteral("SELECT rowid FROM %1 WHERE %2 >= ? AND %2 < ?").arg(c.table, keyOf(driver, c.table));
+}
+
 void addPrefix(Condition &where, const Category &c, Driver driver, const searchtext::Query &q)
 {
     const QString key = keyOf(driver, c.table);
@@ -194,10 +238,12 @@ void addNotPrefix(Condition &where, const Category &c, Driver driver, const sear
     where.add(QStringLiteral("NOT (%1 >= ? AND %1 < ?)").arg(key), {q.key, searchtext::prefixEnd(q.key)});
 }
 
-void addContains(Condition &where, const Category &c, Driver driver, const searchtext::Query &q)
+void addContains(Condition &where, const Category &c, Driver driver, Follow follow, const searchtext::Query &q)
 {
     if (isSQLite(driver)) {
         where.add(QStringLiteral("%1 MATCH ?").arg(object(c, "nazev")), {ftsString(q.key)});
+        if (follow == Follow::Queued)
+            addNotQueued(where, c, "nazev");
     } else {
         where.add(QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(keyOf(driver, c.table)),
                   {QLatin1Char('%') + likeLiteral(q.key) + QLatin1Char('%')});
@@ -211,7 +257,7 @@ void addNotContains(Condition &where, const Category &c, Driver driver, const se
               {q.key});
 }
 
-void addDescription(Condition &where, const Category &c, Driver driver, const searchtext::Query &q,
+void addDescription(Condition &where, const Category &c, Driver driver, Follow follow, const searchtext::Query &q,
                     bool wholeWords = false, bool sample = false)
 {
     if (isSQLite(driver)) {
@@ -219,6 +265,8 @@ void addDescription(Condition &where, const Category &c, Driver driver, const se
         for (const QStringList &phrase : q.phrases)
             phrases.append(ftsString(phrase.join(u' ')) + (wholeWords ? QString() : QStringLiteral("*")));
         where.add(QStringLiteral("%1 MATCH ?").arg(object(c, "popis")), {phrases.join(QStringLiteral(" AND "))});
+        if (follow == Follow::Queued)
+            addNotQueued(where, c, "popis");
         return;
     }
     // The lexemes find the rows holding every word, a posting list each, and
@@ -259,19 +307,19 @@ QString countOf(const Category &c)
     return QStringLiteral("SELECT count(*) FROM ") + c.table;
 }
 
-Condition containsCondition(const Category &c, Driver driver, const searchtext::Query &q)
+Condition containsCondition(const Category &c, Driver driver, Follow follow, const searchtext::Query &q)
 {
     Condition where;
-    addContains(where, c, driver, q);
+    addContains(where, c, driver, follow, q);
     addBetterExcluded(where, c, driver, q, searchtext::Rank::Contains);
     return where;
 }
 
-Condition descriptionCondition(const Category &c, Driver driver, const searchtext::Query &q, bool wholeWords = false,
-                               bool sample = false)
+Condition descriptionCondition(const Category &c, Driver driver, Follow follow, const searchtext::Query &q,
+                               bool wholeWords = false, bool sample = false)
 {
     Condition where;
-    addDescription(where, c, driver, q, wholeWords, sample);
+    addDescription(where, c, driver, follow, q, wholeWords, sample);
     addBetterExcluded(where, c, driver, q, searchtext::Rank::Description);
     return where;
 }
@@ -324,55 +372,76 @@ QStringList createIndex(const Category &c, Driver driver)
                 // read a sample of rows and change none.
                 QStringLiteral("ANALYZE %1").arg(c.table)};
     }
+    const QString keys = object(c, "klice");
     const QString names = object(c, "nazev");
     const QString words = object(c, "popis");
-    auto add = [&](const QString &row) {
-        return QStringLiteral("INSERT INTO %1(rowid, klic) VALUES (%2.rowid, %3); "
-                              "INSERT INTO %4(rowid, popis) VALUES (%2.rowid, %2.%5);")
-            .arg(names, row, keyOf(driver, row), words, DescriptionColumn);
+    const QString queue = object(c, "cekajici");
+    const QString oldKey = keyOf(driver, QStringLiteral("old"));
+    // What a write queues: the row's rowid and whether the full-text tables
+    // hold it, with the key and description they hold it by (a contentless
+    // table forgets a row only when told what it was given). A row already
+    // queued keeps its first entry: that is what the tables hold. No
+    // conflict clause decides that: the statement that fires a trigger would
+    // impose its own (INSERT OR REPLACE into the table would replace the
+    // entry).
+    auto queueRow = [&](const char *row, const QString &held) {
+        return QStringLiteral("INSERT INTO %1(id, zapsano, klic, popis) SELECT %2.rowid, %3 "
+                              "WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE id = %2.rowid);")
+            .arg(queue, QLatin1String(row), held);
     };
-    auto remove = [&](const QString &row) {
-        return QStringLiteral("INSERT INTO %1(%1, rowid, klic) VALUES ('delete', %2.rowid, %3); "
-                              "INSERT INTO %4(%4, rowid, popis) VALUES ('delete', %2.rowid, %2.%5);")
-            .arg(names, row, keyOf(driver, row), words, DescriptionColumn);
-    };
-    // A change rewrites in each full-text table only what it changed: the
-    // program's own update sets every column, so most changes leave the key
-    // and the description as they were, and touch neither table.
-    const QString keyChanged = QStringLiteral("%1 IS NOT %2").arg(keyOf(driver, QStringLiteral("old")),
-                                                                  keyOf(driver, QStringLiteral("new")));
-    const QString descriptionChanged = QStringLiteral("old.%1 IS NOT new.%1").arg(DescriptionColumn);
-    const QString change =
-        QStringLiteral("INSERT INTO %1(%1, rowid, klic) SELECT 'delete', old.rowid, %2 WHERE %3; "
-                       "INSERT INTO %1(rowid, klic) SELECT new.rowid, %4 WHERE %3; "
-                       "INSERT INTO %5(%5, rowid, popis) SELECT 'delete', old.rowid, old.%6 WHERE %7; "
-                       "INSERT INTO %5(rowid, popis) SELECT new.rowid, new.%6 WHERE %7;")
-            .arg(names, keyOf(driver, QStringLiteral("old")), keyChanged, keyOf(driver, QStringLiteral("new")), words,
-                 DescriptionColumn, descriptionChanged);
-    return {keyIndex,
-            // Contentless: the rows stay in the table, the index holds only
-            // what finds them, by the row's rowid. No column sizes: nothing
-            // ranks by them, and each write would keep them in a table more.
+    const QString queueNew = queueRow("new", QStringLiteral("0, NULL, NULL"));
+    const QString queueOld = queueRow("old", QStringLiteral("1, %1, old.%2").arg(oldKey, DescriptionColumn));
+    // A change queues only what changes the tables' text: the program's own
+    // update sets every column, and most changes keep the key and the
+    // description as they were.
+    const QString changed = QStringLiteral("%1 IS NOT %2 OR old.%3 IS NOT new.%3 OR old.rowid IS NOT new.rowid")
+                                .arg(oldKey, keyOf(driver, QStringLiteral("new")), DescriptionColumn);
+    const QString queued = QStringLiteral("%1 CROSS JOIN %2 ON %2.rowid = %1.id").arg(queue, c.table);
+    // The queue merged into the tables in one go, once it holds QueueLimit
+    // rows: what the tables held is taken out, the rows as they are now go
+    // in, a segment for the whole batch. Every queued row's key goes first,
+    // so that putting the keys in cannot meet one already there and refuse
+    // the write that set the merge off.
+    const QString merge =
+        QStringLiteral("DELETE FROM %8 WHERE id IN (SELECT id FROM %3); "
+                       "INSERT INTO %8(id, klic) SELECT %4.rowid, %5 FROM %6; "
+                       "INSERT INTO %1(%1, rowid, klic) SELECT 'delete', id, klic FROM %3 WHERE zapsano; "
+                       "INSERT INTO %2(%2, rowid, popis) SELECT 'delete', id, popis FROM %3 WHERE zapsano; "
+                       "INSERT INTO %1(rowid, klic) SELECT %4.rowid, %5 FROM %6; "
+                       "INSERT INTO %2(rowid, popis) SELECT %4.rowid, %4.%7 FROM %6; "
+                       "DELETE FROM %3;")
+            .arg(names, words, queue, c.table, keyOf(driver, c.table), queued, DescriptionColumn, keys);
+    return {// Each row's key by the row's rowid, and in key order by an index:
+            // the table's own index on the key would be a page more at every
+            // write.
+            QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, klic TEXT)").arg(keys),
+            QStringLiteral("INSERT INTO %1(id, klic) SELECT rowid, %2 FROM %3").arg(keys, keyOf(driver), c.table),
+            QStringLiteral("CREATE INDEX %1 ON %2 (klic)").arg(object(c, "klice_poradi"), keys),
             QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(klic, content='', columnsize=0, tokenize='trigram')")
                 .arg(names),
             QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(popis, content='', columnsize=0, "
                            "tokenize='unicode61 remove_diacritics 2')")
                 .arg(words),
+            QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, zapsano INTEGER NOT NULL, klic TEXT, popis TEXT)")
+                .arg(queue),
             QStringLiteral("INSERT INTO %1(rowid, klic) SELECT rowid, %2 FROM %3").arg(names, keyOf(driver), c.table),
             QStringLiteral("INSERT INTO %1(rowid, popis) SELECT rowid, %2 FROM %3").arg(words, DescriptionColumn, c.table),
             // Filled in one go, a table is left as many segments with a merge
-            // under way, which every later write would carry on a few pages
-            // at a time (at 200,000 rows, eight times the pages of the bare
-            // write). Merged into one now, a write adds a segment of its own
-            // and merges only the small ones that writes made.
+            // under way, which every later batch would carry on a few pages
+            // at a time. Merged into one now, a batch adds a segment of its
+            // own and merges only the small ones that batches made.
             QStringLiteral("INSERT INTO %1(%1) VALUES ('optimize')").arg(names),
             QStringLiteral("INSERT INTO %1(%1) VALUES ('optimize')").arg(words),
             QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END")
-                .arg(object(c, "vlozeni"), c.table, add(QStringLiteral("new"))),
+                .arg(object(c, "vlozeni"), c.table, queueNew),
             QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END")
-                .arg(object(c, "smazani"), c.table, remove(QStringLiteral("old"))),
-            QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2, %3 ON %4 BEGIN %5 END")
-                .arg(object(c, "zmena"), NameColumn, DescriptionColumn, c.table, change)};
+                .arg(object(c, "smazani"), c.table, queueOld),
+            QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 WHEN %3 BEGIN %4 %5 END")
+                .arg(object(c, "zmena"), c.table, changed, queueOld, queueNew),
+            QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN (SELECT count(*) FROM %2) >= %3 BEGIN %4 END")
+                .arg(object(c, "slouceni"), queue)
+                .arg(QueueLimit)
+                .arg(merge)};
 }
 
 QStringList dropIndex(const Category &c, Driver driver)
@@ -387,6 +456,8 @@ QStringList dropIndex(const Category &c, Driver driver)
     return {QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(object(c, "vlozeni")),
             QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(object(c, "smazani")),
             QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(object(c, "zmena")),
+            QStringLiteral("DROP TABLE IF EXISTS %1").arg(object(c, "cekajici")),
+            QStringLiteral("DROP TABLE IF EXISTS %1").arg(object(c, "klice")),
             QStringLiteral("DROP TABLE IF EXISTS %1").arg(object(c, "nazev")),
             QStringLiteral("DROP TABLE IF EXISTS %1").arg(object(c, "popis")),
             QStringLiteral("DROP INDEX IF EXISTS %1").arg(object(c, "klic"))};
@@ -402,9 +473,11 @@ Statement indexObjects(const Category &c, Driver driver)
                 // not count: its catalogue is scanned until upgrade remakes it.
                 {object(c, "klic").toLower(), object(c, "nazev").toLower(), object(c, "slova").toLower()}};
     }
-    return {QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN (?, ?, ?, ?, ?, ?)"),
-            {object(c, "klic"), object(c, "nazev"), object(c, "popis"), object(c, "vlozeni"), object(c, "smazani"),
-             object(c, "zmena")}};
+    // The keys are an index of the table in earlier layouts, a table of
+    // their own beside the queue in this one: either makes six.
+    return {QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN (?, ?, ?, ?, ?, ?, ?)"),
+            {object(c, "klic"), object(c, "klice"), object(c, "nazev"), object(c, "popis"), object(c, "vlozeni"),
+             object(c, "smazani"), object(c, "zmena")}};
 }
 
 int indexObjectCount(Driver driver)
@@ -412,14 +485,20 @@ int indexObjectCount(Driver driver)
     return isSQLite(driver) ? 6 : 3;
 }
 
+Statement queueObjects(const Category &c)
+{
+    return {QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN (?, ?, ?)"),
+            {object(c, "cekajici"), object(c, "slouceni"), object(c, "klice")}};
+}
+
 Statement outdatedIndexObjects(const Category &c)
 {
-    // What this version made differently: the full-text tables' options and
-    // the change trigger's conditions, as their definitions read.
-    return {QStringLiteral("SELECT count(*) FROM sqlite_master WHERE (name IN (?, ?) AND sql NOT LIKE ?) "
-                           "OR (name = ? AND sql NOT LIKE ?)"),
-            {object(c, "nazev"), object(c, "popis"), QStringLiteral("%columnsize=0%"), object(c, "zmena"),
-             QStringLiteral("% WHERE %")}};
+    // What this version made differently: the full-text tables' options,
+    // and the queue the triggers write into with the keys' own table.
+    return {QStringLiteral("SELECT (SELECT count(*) FROM sqlite_master WHERE name IN (?, ?) AND sql NOT LIKE ?) "
+                           "+ 3 - (SELECT count(*) FROM sqlite_master WHERE name IN (?, ?, ?))"),
+            {object(c, "nazev"), object(c, "popis"), QStringLiteral("%columnsize=0%"), object(c, "cekajici"),
+             object(c, "slouceni"), object(c, "klice")}};
 }
 
 Statement indexRights(const Category &c)
@@ -435,17 +514,27 @@ Statement indexRights(const Category &c)
             {c.table.toLower()}};
 }
 
-Statement prefixHits(const Category &c, Driver driver, const searchtext::Query &q, int limit)
+Statement prefixHits(const Category &c, Driver driver, Follow follow, const searchtext::Query &q, int limit)
 {
+    if (follow == Follow::Queued && isSQLite(driver)) {
+        Condition where;
+        where.add(QStringLiteral("%1.klic >= ? AND %1.klic < ?").arg(object(c, "klice")),
+                  {q.key, searchtext::prefixEnd(q.key)});
+        addKeysNotQueued(where, c);
+        return withQueued(c, statement(throughKeys(c), where,
+                                       QStringLiteral(" ORDER BY %1.klic").arg(object(c, "klice")) + limited(limit)));
+    }
     Condition where;
     addPrefix(where, c, driver, q);
     return statement(selectHits(c), where,
                      QStringLiteral(" ORDER BY %1").arg(keyOf(driver, c.table)) + limited(limit));
 }
 
-Statement containsHits(const Category &c, Driver driver, const searchtext::Query &q, int limit)
+Statement containsHits(const Category &c, Driver driver, Follow follow, const searchtext::Query &q, int limit)
 {
-    return statement(rankSelect(c, driver, "nazev", hitList(c)), containsCondition(c, driver, q), limited(limit));
+    const Statement own =
+        statement(rankSelect(c, driver, "nazev", hitList(c)), containsCondition(c, driver, follow, q), limited(limit));
+    return follow == Follow::Queued && isSQLite(driver) ? withQueued(c, own) : own;
 }
 
 namespace {
@@ -454,15 +543,18 @@ namespace {
 // the other rows, in one statement. A LIMIT the sample's rows fill ends the
 // read before the other rows' posting lists are gathered; otherwise the two
 // parts together are every hit, each once.
-Statement sampleFirst(const Category &c, Driver driver, const searchtext::Query &q, bool wholeWords, int limit)
+Statement sampleFirst(const Category &c, Driver driver, Follow follow, const searchtext::Query &q, bool wholeWords,
+                      int limit)
 {
     const Statement plain = statement(rankSelect(c, driver, "popis", hitList(c)),
-                                      descriptionCondition(c, driver, q, wholeWords), limited(limit));
+                                      descriptionCondition(c, driver, follow, q, wholeWords), limited(limit));
+    if (isSQLite(driver))
+        return follow == Follow::Queued ? withQueued(c, plain) : plain;
     // Without a word the lexemes can answer there is no sample to read.
-    if (isSQLite(driver) || wordQuery(q, wholeWords, true).terms.isEmpty())
+    if (wordQuery(q, wholeWords, true).terms.isEmpty())
         return plain;
-    Condition sampled = descriptionCondition(c, driver, q, wholeWords, true);
-    Condition rest = descriptionCondition(c, driver, q, wholeWords);
+    Condition sampled = descriptionCondition(c, driver, follow, q, wholeWords, true);
+    Condition rest = descriptionCondition(c, driver, follow, q, wholeWords);
     rest.add(QStringLiteral("(hashtext(%1.%2) & %3) <> 0").arg(c.table, NameColumn).arg(SampleShare - 1));
     const QString select = rankSelect(c, driver, "popis", hitList(c));
     const Statement first = statement(select, sampled, limited(limit));
@@ -473,18 +565,25 @@ Statement sampleFirst(const Category &c, Driver driver, const searchtext::Query 
 
 } // namespace
 
-Statement descriptionHits(const Category &c, Driver driver, const searchtext::Query &q, int limit)
+Statement descriptionHits(const Category &c, Driver driver, Follow follow, const searchtext::Query &q, int limit)
 {
-    return sampleFirst(c, driver, q, false, limit);
+    return sampleFirst(c, driver, follow, q, false, limit);
 }
 
-Statement wholeWordHits(const Category &c, Driver driver, const searchtext::Query &q, int limit)
+Statement wholeWordHits(const Category &c, Driver driver, Follow follow, const searchtext::Query &q, int limit)
 {
-    return sampleFirst(c, driver, q, true, limit);
+    return sampleFirst(c, driver, follow, q, true, limit);
 }
 
-Statement prefixCount(const Category &c, Driver driver, const searchtext::Query &q)
+Statement prefixCount(const Category &c, Driver driver, Follow follow, const searchtext::Query &q)
 {
+    if (follow == Follow::Queued && isSQLite(driver)) {
+        Condition where;
+        where.add(QStringLiteral("%1.klic >= ? AND %1.klic < ?").arg(object(c, "klice")),
+                  {q.key, searchtext::prefixEnd(q.key)});
+        addKeysNotQueued(where, c);
+        return statement(QStringLiteral("SELECT count(*) FROM %1").arg(object(c, "klice")), where);
+    }
     Condition where;
     addPrefix(where, c, driver, q);
     return statement(countOf(c), where);
@@ -497,36 +596,38 @@ Statement prefixCount(const Category &c, Driver driver, const searchtext::Query 
 // key computed. At a million rows a common word is counted in a tenth of the
 // time. The sets are the hits' own: a key that starts with the query also
 // contains it, so the names containing it are a superset of the prefix rank.
-Statement containsCount(const Category &c, Driver driver, const searchtext::Query &q)
+Statement containsCount(const Category &c, Driver driver, Follow follow, const searchtext::Query &q)
 {
-    if (!isSQLite(driver))
-        return statement(rankSelect(c, driver, "nazev", QStringLiteral("count(*)")), containsCondition(c, driver, q));
+    if (!isSQLite(driver)) {
+        return statement(rankSelect(c, driver, "nazev", QStringLiteral("count(*)")),
+                         containsCondition(c, driver, follow, q));
+    }
     Condition where;
-    addContains(where, c, driver, q);
-    where.add(QStringLiteral("+rowid NOT IN (SELECT rowid FROM %1 WHERE %2 >= ? AND %2 < ?)")
-                  .arg(c.table, keyOf(driver, c.table)),
+    addContains(where, c, driver, follow, q);
+    where.add(QStringLiteral("+rowid NOT IN (%1)").arg(prefixRowids(c, driver, follow)),
               {q.key, searchtext::prefixEnd(q.key)});
     return statement(QStringLiteral("SELECT count(*) FROM %1").arg(object(c, "nazev")), where);
 }
 
-Statement descriptionCount(const Category &c, Driver driver, const searchtext::Query &q)
+Statement descriptionCount(const Category &c, Driver driver, Follow follow, const searchtext::Query &q)
 {
-    if (!isSQLite(driver))
-        return statement(rankSelect(c, driver, "popis", QStringLiteral("count(*)")), descriptionCondition(c, driver, q));
+    if (!isSQLite(driver)) {
+        return statement(rankSelect(c, driver, "popis", QStringLiteral("count(*)")),
+                         descriptionCondition(c, driver, follow, q));
+    }
     Condition where;
-    addDescription(where, c, driver, q);
+    addDescription(where, c, driver, follow, q);
     if (q.looksInside()) {
         where.add(QStringLiteral("+rowid NOT IN (SELECT rowid FROM %1 WHERE %1 MATCH ?)").arg(object(c, "nazev")),
                   {ftsString(q.key)});
     } else if (!q.key.isEmpty()) {
-        where.add(QStringLiteral("+rowid NOT IN (SELECT rowid FROM %1 WHERE %2 >= ? AND %2 < ?)")
-                      .arg(c.table, keyOf(driver, c.table)),
+        where.add(QStringLiteral("+rowid NOT IN (%1)").arg(prefixRowids(c, driver, follow)),
                   {q.key, searchtext::prefixEnd(q.key)});
     }
     return statement(QStringLiteral("SELECT count(*) FROM %1").arg(object(c, "popis")), where);
 }
 
-Statement keyHits(const Category &c, Driver driver, const QStringList &keys)
+Statement keyHits(const Category &c, Driver driver, Follow follow, const QStringList &keys)
 {
     QStringList marks;
     QVariantList values;
@@ -534,9 +635,20 @@ Statement keyHits(const Category &c, Driver driver, const QStringList &keys)
         marks.append(QStringLiteral("?"));
         values.append(k);
     }
+    if (follow == Follow::Queued && isSQLite(driver)) {
+        Condition where;
+        where.add(QStringLiteral("%1.klic IN (%2)").arg(object(c, "klice"), marks.join(QStringLiteral(", "))), values);
+        addKeysNotQueued(where, c);
+        return withQueued(c, statement(throughKeys(c), where));
+    }
     return {selectHits(c)
                 + QStringLiteral(" WHERE %1 IN (%2)").arg(keyOf(driver, c.table), marks.join(QStringLiteral(", "))),
             values};
+}
+
+Statement queuedHits(const Category &c)
+{
+    return {queuedSelect(c), {}};
 }
 
 Statement allHits(const Category &c)
