@@ -62,6 +62,7 @@ private slots:
     void aliasFileProblems_data();
     void aliasFileProblems();
     void lockedFileWritesNothing();
+    void keptWritesFollowTheTable();
     void preparedStatementsForgottenByTheServer();
     void statementsPreparedAhead();
     void sqliteRowsTypedAsQtTypesThem();
@@ -713,6 +714,36 @@ void TestStore::lockedFileWritesNothing()
     }
     db.releaseLock();
     QCOMPARE(db.allNames(category("BT")), QStringList{"BC547"});
+}
+
+// On SQLite the catalogue keeps its writes compiled between runs. The same
+// write runs again after another program has made the table anew, inside a
+// transaction that is rolled back and then outside it, and leaves nothing
+// locked once it has run.
+void TestStore::keptWritesFollowTheTable()
+{
+    TestCatalogue db;
+    if (db.isPostgreSQL())
+        QSKIP("SQLite's writes are the ones kept compiled");
+    const Category &ut = category("UT");
+    db.setLockTimeout(0.2);
+    Catalogue catalogue(db.config());
+    auto add = [&](const char *name) {
+        return catalogue.execute(ut, statements::insert(ut, {name, 25.0, 0.06, 0.35, "JFET", "N-FET"}));
+    };
+    QCOMPARE(add("J310"), 1);
+    db.dropTable(ut);
+    db.exec(schema::createTable(ut, catalogue.driver(ut)));
+    QCOMPARE(add("J309"), 1);
+    QCOMPARE(db.allNames(ut), QStringList{"J309"});
+    {
+        Catalogue::Transaction transaction(catalogue, ut);
+        QCOMPARE(add("J308"), 1);
+    }
+    QCOMPARE(add("J307"), 1);
+    QCOMPARE(db.allNames(ut), (QStringList{"J309", "J307"}));
+    db.exec("BEGIN IMMEDIATE");
+    db.exec("COMMIT");
 }
 
 // A PostgreSQL connection prepares a write the first time it runs it. A
