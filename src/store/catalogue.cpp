@@ -33,6 +33,8 @@ Catalogue::Catalogue(AliasConfig config)
 
 Catalogue::~Catalogue()
 {
+    // Kept statements are finalized while their connections are still open.
+    m_kept.clear();
     for (const QString &name : std::as_const(m_connections)) {
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
@@ -116,6 +118,7 @@ QSqlDatabase Catalogue::database(const Category &c)
     m_counts.remove(key);
     m_searchIndexes.remove(key);
     m_history.remove(key);
+    m_kept.remove(key);
     if (!db.open())
         fail(c, QStringLiteral("Nelze se připojit k databázi %1: %2").arg(target.describe(), db.lastError().text()));
     return db;
@@ -497,9 +500,7 @@ Catalogue::Transaction::Transaction(Catalogue &catalogue, const Category &c, Loc
 {
     QSqlDatabase db = m_catalogue.database(c);
     if (lock == Lock::Write && m_catalogue.m_config.target(c.alias()).driver == DatabaseTarget::Driver::SQLite) {
-        QSqlQuery begin(db);
-        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            m_catalogue.failStatement(c, begin.lastError());
+        m_catalogue.runKept(c, {QStringLiteral("BEGIN IMMEDIATE"), {}});
     } else if (!db.transaction()) {
         m_catalogue.failStatement(c, db.lastError());
     }
