@@ -125,7 +125,11 @@ QList<Result> measureHistory(const QString &engine, const DatabaseTarget &target
     const QString aside = QStringLiteral("ALTER TABLE Historie RENAME TO Historie_stranou");
     const QString back = QStringLiteral("ALTER TABLE Historie_stranou RENAME TO Historie");
     qsizetype index = 0;
-    for (int run = 0; run < options.runs; ++run) {
+    // A round of both first, not counted: the first program of the process
+    // loads the drivers and the plugins and warms what every later one
+    // finds warm, and would otherwise always be the first run's with the
+    // history.
+    for (int run = -1; run < options.runs; ++run) {
         WriteTimes with;
         WriteTimes without;
         for (const bool recorded : {run % 2 == 0, run % 2 != 0}) {
@@ -143,6 +147,8 @@ QList<Result> measureHistory(const QString &engine, const DatabaseTarget &target
             if (!recorded)
                 base->run(back);
         }
+        if (run < 0)
+            continue;
         t.add(add, with.add, without.add);
         t.add(change, with.change, without.change);
         t.add(changeAgain, with.changeAgain, without.changeAgain);

@@ -30,6 +30,8 @@ using namespace partanex::test;
 
 using Action = std::function<void(Catalogue &)>;
 Q_DECLARE_METATYPE(Action)
+using DeskAction = std::function<void(Catalogue &, TestCatalogue &)>;
+Q_DECLARE_METATYPE(DeskAction)
 
 namespace {
 
@@ -140,6 +142,9 @@ private slots:
     void failedRecordUndoesTheChange_data();
     void failedRecordUndoesTheChange();
     void conditionalChangeWaitsForTheOtherDesk();
+    void writesLeaveNoLockBehind_data();
+    void writesLeaveNoLockBehind();
+    void keptStatementsFindANewHistoryTable();
     void undoWalksBackThisRunsChanges();
     void undoRefusesAfterAnotherDesk_data();
     void undoRefusesAfterAnotherDesk();
@@ -348,6 +353,97 @@ void TestHistory::conditionalChangeWaitsForTheOtherDesk()
     QCOMPARE(outcome.latest->session, b.session());
     QCOMPARE(db.rowsByName(bt()).value("P1").value("Max_napeti_CE").toDouble(), 77.0);
     QCOMPARE(db.historyRecords().size(), 2);
+}
+
+void TestHistory::writesLeaveNoLockBehind_data()
+{
+    // Each write, done or failed, and then another desk's write: on SQLite a
+    // write's statements stay prepared for the next one, and one left
+    // stepping would hold its read until then and lock the other desk out.
+    QTest::addColumn<DeskAction>("action");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("add") << DeskAction([](Catalogue &c, TestCatalogue &) { c.addPart(bt(), awkward("P2")); }) << false;
+    QTest::newRow("add of a name taken")
+        << DeskAction([](Catalogue &c, TestCatalogue &) { c.addPart(bt(), awkward("P1")); }) << true;
+    QTest::newRow("change if unchanged") << DeskAction([](Catalogue &c, TestCatalogue &) {
+        QCOMPARE(c.changePartIf(bt(), awkward("P1"), withoutName(changed(awkward("P1"), 45))).status,
+                 Catalogue::WriteOutcome::Status::Done);
+    }) << false;
+    QTest::newRow("change refused as stale") << DeskAction([](Catalogue &c, TestCatalogue &) {
+        QCOMPARE(c.changePartIf(bt(), changed(awkward("P1"), 9), withoutName(changed(awkward("P1"), 45))).status,
+                 Catalogue::WriteOutcome::Status::Changed);
+    }) << false;
+    QTest::newRow("change of a part deleted") << DeskAction([](Catalogue &c, TestCatalogue &) {
+        QCOMPARE(c.changePartIf(bt(), awkward("X"), withoutName(changed(awkward("X"), 45))).status,
+                 Catalogue::WriteOutcome::Status::Missing);
+    }) << false;
+    QTest::newRow("record refused") << DeskAction([](Catalogue &c, TestCatalogue &db) {
+        refuseRecords(db);
+        const auto allow = qScopeGuard(
+            [&db] { db.exec("DROP TRIGGER refuse" + QString(db.isPostgreSQL() ? " ON Historie" : "")); });
+        c.changePartIf(bt(), awkward("P1"), withoutName(changed(awkward("P1"), 45)));
+    }) << true;
+    QTest::newRow("delete") << DeskAction([](Catalogue &c, TestCatalogue &) { c.removePart(bt(), "P1"); }) << false;
+    QTest::newRow("undo") << DeskAction([](Catalogue &c, TestCatalogue &) {
+        c.changePart(bt(), "P1", withoutName(changed(awkward("P1"), 3)));
+        QCOMPARE(c.undo(bt()).status, Catalogue::UndoOutcome::Status::Done);
+    }) << false;
+}
+
+void TestHistory::writesLeaveNoLockBehind()
+{
+    QFETCH(DeskAction, action);
+    QFETCH(bool, fails);
+    TestCatalogue db;
+    db.addHistory();
+    Catalogue desk(db.config());
+    desk.addPart(bt(), awkward("P1"));
+    desk.changePart(bt(), "P1", withoutName(changed(awkward("P1"), 2)));
+    desk.changePart(bt(), "P1", withoutName(awkward("P1")));
+
+    bool failed = false;
+    try {
+        action(desk, db);
+    } catch (const StoreError &) {
+        failed = true;
+    }
+    QCOMPARE(failed, fails);
+
+    // A lock left behind would fail the other desk's commit at once.
+    db.setLockTimeout(0.05);
+    const std::unique_ptr<Catalogue> other = colleague(db);
+    const qsizetype records = db.historyRecords().size();
+    other->addPart(bt(), awkward("K1"));
+    QCOMPARE(db.historyRecords().size(), records + 1);
+    // And the desk's own statements run again.
+    desk.addPart(bt(), awkward("K2"));
+    QCOMPARE(desk.changePartIf(bt(), awkward("K2"), withoutName(changed(awkward("K2"), 5))).status,
+             Catalogue::WriteOutcome::Status::Done);
+    QCOMPARE(db.historyRecords().size(), records + 3);
+}
+
+void TestHistory::keptStatementsFindANewHistoryTable()
+{
+    // The history made anew by another program while a desk runs (upgrade
+    // with --replace): the desk's next records go into the new table.
+    TestCatalogue db;
+    db.addHistory();
+    Catalogue desk(db.config());
+    desk.addPart(bt(), awkward("P1"));
+    QCOMPARE(desk.changePartIf(bt(), awkward("P1"), withoutName(changed(awkward("P1"), 2))).status,
+             Catalogue::WriteOutcome::Status::Done);
+    db.exec("DROP TABLE Historie");
+    db.addHistory();
+
+    QCOMPARE(desk.changePartIf(bt(), changed(awkward("P1"), 2), withoutName(changed(awkward("P1"), 3))).status,
+             Catalogue::WriteOutcome::Status::Done);
+    desk.removePart(bt(), "P1");
+    const QList<QVariantMap> records = db.historyRecords();
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[0].value("Operace").toString(), QString("změněno"));
+    QCOMPARE(history::normalizedRow(side(records[0], "Pred").value()),
+             history::normalizedRow(changed(awkward("P1"), 2)));
+    QCOMPARE(records[1].value("Operace").toString(), QString("smazáno"));
 }
 
 void TestHistory::undoWalksBackThisRunsChanges()

@@ -21,15 +21,6 @@
 
 namespace partanex {
 
-// On SQLite a statement is compiled with every trigger its table has (the
-// search index's among them), which can take longer than the write itself:
-// the writes execute() runs are kept compiled, per connection, and run again
-// with new values. A few kinds of statement are all the program writes with.
-struct Catalogue::KeptStatements {
-    static constexpr qsizetype Most = 32;
-    QHash<QString, QHash<QString, QSqlQuery>> byConnection;  // connection name -> SQL -> prepared
-};
-
 Catalogue::Catalogue(AliasConfig config)
     : m_config(std::move(config)),
       m_prefix(QStringLiteral("partanex-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('-')),
@@ -38,13 +29,12 @@ Catalogue::Catalogue(AliasConfig config)
       m_user(history::osUser()),
       m_host(history::hostName())
 {
-    m_keptWrites = std::make_unique<KeptStatements>();
 }
 
 Catalogue::~Catalogue()
 {
-    // Finalised before their connections close.
-    m_keptWrites.reset();
+    // Kept statements are finalized while their connections are still open.
+    m_kept.clear();
     for (const QString &name : std::as_const(m_connections)) {
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
@@ -128,7 +118,7 @@ QSqlDatabase Catalogue::database(const Category &c)
     m_counts.remove(key);
     m_searchIndexes.remove(key);
     m_history.remove(key);
-    m_keptWrites->byConnection.remove(name);
+    m_kept.remove(key);
     if (!db.open())
         fail(c, QStringLiteral("Nelze se připojit k databázi %1: %2").arg(target.describe(), db.lastError().text()));
     return db;
@@ -438,40 +428,65 @@ void Catalogue::transactionEnded()
         emit m_changes->written(table);
 }
 
+std::shared_ptr<QSqlQuery> Catalogue::kept(const Category &c, const QString &sql)
+{
+    // Opening first: a reopened connection starts without kept statements.
+    const QSqlDatabase db = database(c);
+    const QString key = m_config.target(c.alias()).key();
+    if (std::shared_ptr<QSqlQuery> q = m_kept.value(key).value(sql))
+        return q;
+    auto q = std::make_shared<QSqlQuery>(db);
+    q->setForwardOnly(true);
+    if (!q->prepare(sql))
+        failStatement(c, q->lastError());
+    m_kept[key].insert(sql, q);
+    return q;
+}
+
+void Catalogue::runKept(const Category &c, const Statement &s, const std::function<bool(const QVariantList &row)> &row,
+                        qsizetype *changes)
+{
+    const std::shared_ptr<QSqlQuery> q = kept(c, s.sql);
+    QSqlError error;
+    if (!nativeread::runPreparedSqlite(*q, s.values, row, error, changes)) {
+        // Another driver: Qt runs it, and is reset the same way.
+        const struct Reset {
+            QSqlQuery &q;
+            ~Reset() { q.finish(); }
+        } reset{*q};
+        for (qsizetype i = 0; i < s.values.size(); ++i)
+            q->bindValue(int(i), s.values[i]);
+        if (q->exec()) {
+            QVariantList values(q->record().count());
+            bool wanted = bool(row);
+            while (wanted && q->next()) {
+                for (qsizetype i = 0; i < values.size(); ++i)
+                    values[i] = q->value(int(i));
+                wanted = row(values);
+            }
+            if (changes)
+                *changes = q->numRowsAffected();
+        }
+        error = q->lastError();
+    }
+    if (error.isValid())
+        failStatement(c, error);
+}
+
 int Catalogue::execute(const Category &c, const Statement &s)
 {
     changing();
-    QSqlDatabase db = database(c);
-    if (driver(c) != DatabaseTarget::Driver::SQLite) {
-        QSqlQuery q(db);
-        run(c, q, s);
-        const int touched = q.numRowsAffected();
+    if (driver(c) == DatabaseTarget::Driver::SQLite) {
+        // Kept compiled: on a table whose triggers keep the search index, a
+        // statement's compiling took longer than its run.
+        qsizetype touched = 0;
+        runKept(c, s, {}, &touched);
         written(c);
-        return touched;
+        return int(touched);
     }
-    QHash<QString, QSqlQuery> &kept = m_keptWrites->byConnection[db.connectionName()];
-    auto it = kept.find(s.sql);
-    if (it == kept.end()) {
-        if (kept.size() >= KeptStatements::Most)
-            kept.clear();
-        QSqlQuery prepared(db);
-        prepared.setForwardOnly(true);
-        if (!prepared.prepare(s.sql))
-            failStatement(c, prepared.lastError());
-        it = kept.insert(s.sql, prepared);
-    }
-    QSqlQuery &q = *it;
-    for (qsizetype v = 0; v < s.values.size(); ++v)
-        q.bindValue(int(v), s.values[v]);
-    const bool ran = q.exec();
-    const int touched = ran ? q.numRowsAffected() : 0;
-    const QSqlError error = ran ? QSqlError() : q.lastError();
-    // Reset at once: a kept statement holds no lock between its runs.
-    q.finish();
-    if (!ran) {
-        kept.erase(it);
-        failStatement(c, error);
-    }
+    QSqlQuery q(database(c));
+    run(c, q, s);
+    const int touched = q.numRowsAffected();
     written(c);
     return touched;
 }
@@ -538,9 +553,7 @@ Catalogue::Transaction::Transaction(Catalogue &catalogue, const Category &c, Loc
 {
     QSqlDatabase db = m_catalogue.database(c);
     if (lock == Lock::Write && m_catalogue.m_config.target(c.alias()).driver == DatabaseTarget::Driver::SQLite) {
-        QSqlQuery begin(db);
-        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            m_catalogue.failStatement(c, begin.lastError());
+        m_catalogue.runKept(c, {QStringLiteral("BEGIN IMMEDIATE"), {}});
     } else if (!db.transaction()) {
         m_catalogue.failStatement(c, db.lastError());
     }

@@ -206,8 +206,10 @@ public:
     // The change dialog's load: on PostgreSQL, with the history, the server
     // prepares and plans changePartIf()'s statement now, once per connection,
     // instead of at the first "Změnit" (which a new server process would
-    // otherwise spend more on than on the write). Never throws and never
-    // fails the caller: the save then prepares it itself, as without this.
+    // otherwise spend more on than on the write); on SQLite the connection
+    // prepares changePartIf()'s statements and keeps them. Never throws and
+    // never fails the caller: the save then prepares them itself, as without
+    // this.
     void prepareChangeIf(const Category &c) noexcept;
     // Gives the part `name` the name `newName`; NameTaken when a part bears
     // it. Works without the history too (unrecorded).
@@ -410,13 +412,24 @@ private:
     bool inTransaction(const Category &c);
     historystatements::Stamp stampFor(HistoryOperation operation) const;
     QList<PartRow> readParts(const Category &c, const Statement &s);
+    // SQLite: `s` run on a statement its connection prepared at its first
+    // run and keeps (the history's writes run the same few statements at
+    // every save, and preparing them cost about as much as running them),
+    // through sqlite3 itself. `row` sees each row it returns; `changes` gets
+    // the rows it wrote. The statement is reset afterwards, whatever
+    // happens, so that no read stays open on the connection.
+    void runKept(const Category &c, const Statement &s, const std::function<bool(const QVariantList &row)> &row = {},
+                 qsizetype *changes = nullptr);
+    std::shared_ptr<QSqlQuery> kept(const Category &c, const QString &sql);
+    void prepareSqliteChangeIf(const Category &c);
     QList<HistoryRecord> readRecords(const Category &c, const Statement &s);
     qint64 writeRecord(const Category &c, const historystatements::Stamp &stamp, const std::optional<PartRow> &before,
                        const std::optional<PartRow> &after);
     void announce(const Category &c, qsizetype records);
     Written recordedWrite(const Category &c, const Statement &s);
     // SQLite: the write `s` of the rows named `name` and a record of each row
-    // it changed, in the caller's transaction or one of its own. `refuses`
+    // it changed, in the caller's transaction or one of its own; an add's and
+    // a change's `s` returns the rows as written (RETURNING). `refuses`
     // sees the rows as they were and may refuse the write, which then writes
     // nothing.
     enum class SqliteWrite { Insert, Change, Delete };
@@ -434,9 +447,6 @@ private:
 
     AliasConfig m_config;
     QHash<QString, QString> m_connections;  // target key -> connection name
-    // SQLite statements that execute() ran, kept prepared per connection.
-    struct KeptStatements;
-    std::unique_ptr<KeptStatements> m_keptWrites;
     // Whether a table's search index was there, kept as KeptCount is.
     struct KeptIndex {
         quint64 writes = 0;
@@ -456,6 +466,8 @@ private:
     QString m_host;
     QString m_batch;                         // the open Batch's id, if any
     QHash<QString, bool> m_history;          // target key -> has the history table
+    // target key -> SQL -> its prepared statement (SQLite), while the connection stays open
+    QHash<QString, QHash<QString, std::shared_ptr<QSqlQuery>>> m_kept;
     QHash<QString, int> m_transactions;      // connection name -> open Transactions
     QHash<QString, QList<UndoEntry>> m_undo; // table -> this run's changes, oldest first
     QHash<QString, QMetaObject::Connection> m_listeners;  // connection name -> its notifications

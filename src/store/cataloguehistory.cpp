@@ -38,7 +38,7 @@ struct Catalogue::Written {
     };
     QList<Record> records;
     QList<PartRow> stored;
-    // SQLite: the rows named as after the write, and whether the check
+    // SQLite: the rows as the write returned them, and whether the check
     // refused it.
     QList<PartRow> after;
     bool refused = false;
@@ -185,10 +185,19 @@ hs::Stamp Catalogue::stampFor(HistoryOperation operation) const
 
 QList<PartRow> Catalogue::readParts(const Category &c, const Statement &s)
 {
-    QSqlQuery q(database(c));
-    run(c, q, s);
     QList<PartRow> rows;
     const int columns = int(c.columns.size());
+    // SQLite finishes a write's RETURNING only when the statement is reset;
+    // a commit must not find it running. runKept() resets it.
+    if (driverOf(c) == Driver::SQLite) {
+        runKept(c, s, [&](const QVariantList &values) {
+            rows.append(values.mid(0, columns));
+            return true;
+        });
+        return rows;
+    }
+    QSqlQuery q(database(c));
+    run(c, q, s);
     while (q.next()) {
         PartRow row;
         row.reserve(columns);
@@ -198,8 +207,6 @@ QList<PartRow> Catalogue::readParts(const Category &c, const Statement &s)
     }
     if (q.lastError().isValid())
         failStatement(c, q.lastError());
-    // SQLite finishes a write's RETURNING only when the statement is reset;
-    // a commit must not find it running.
     q.finish();
     return rows;
 }
@@ -237,11 +244,21 @@ qint64 Catalogue::writeRecord(const Category &c, const hs::Stamp &stamp, const s
                               const std::optional<PartRow> &after)
 {
     const PartRow &row = after ? *after : *before;
+    const Driver driver = driverOf(c);
+    const Statement s = hs::record(driver, stamp, c.table, partName(c, row),
+                                   before ? history::encodeRow(c, *before) : QString(),
+                                   after ? history::encodeRow(c, *after) : QString());
+    qint64 id = 0;
+    if (driver == Driver::SQLite) {
+        runKept(c, s, [&](const QVariantList &values) {
+            id = values.value(0).toLongLong();
+            return false;
+        });
+        return id;
+    }
     QSqlQuery q(database(c));
-    run(c, q, hs::record(driverOf(c), stamp, c.table, partName(c, row),
-                         before ? history::encodeRow(c, *before) : QString(),
-                         after ? history::encodeRow(c, *after) : QString()));
-    const qint64 id = q.next() ? q.value(0).toLongLong() : 0;
+    run(c, q, s);
+    id = q.next() ? q.value(0).toLongLong() : 0;
     q.finish();
     return id;
 }
@@ -310,16 +327,12 @@ Catalogue::Written Catalogue::sqliteRecordedWrite(const Category &c, const QStri
         w.refused = true;
         return w;
     }
-    if (kind == SqliteWrite::Insert) {
+    if (kind == SqliteWrite::Delete) {
+        runKept(c, s, {}, &w.rows);
+    } else {
+        // An add or a change returns its rows as written.
         w.after = readParts(c, s);
         w.rows = w.after.size();
-    } else {
-        QSqlQuery q(database(c));
-        run(c, q, s);
-        w.rows = q.numRowsAffected();
-        q.finish();
-        if (kind == SqliteWrite::Change)
-            w.after = readParts(c, hs::lockedRows(c, name, Driver::SQLite));
     }
     const auto recordOf = [&](const std::optional<PartRow> &before, const std::optional<PartRow> &after) {
         w.records.append({writeRecord(c, stamp, before, after), before, after});
@@ -390,7 +403,7 @@ int Catalogue::changePart(const Category &c, const QString &name, const QVariant
     const Written w = driverOf(c) == Driver::PostgreSQL
                           ? recordedWrite(c, hs::updateRecorded(c, name, valuesWithoutName, std::nullopt, stamp))
                           : sqliteRecordedWrite(c, name, SqliteWrite::Change,
-                                                statements::update(c, valuesWithoutName, name), stamp);
+                                                hs::changeReturning(c, name, valuesWithoutName), stamp);
     for (const Written::Record &r : w.records)
         entry.changes.append({r.before, r.after});
     remember(c, std::move(entry));
@@ -440,7 +453,7 @@ Catalogue::WriteOutcome Catalogue::changePartIf(const Category &c, const PartRow
         // The refusal names who changed the part while the lock still holds.
         WriteOutcome refused;
         const Written w = sqliteRecordedWrite(
-            c, name, SqliteWrite::Change, statements::update(c, valuesWithoutName, name), stamp,
+            c, name, SqliteWrite::Change, hs::changeReturning(c, name, valuesWithoutName), stamp,
             [&](const QList<PartRow> &before) {
                 if (before.isEmpty()) {
                     refused = refusal(c, WriteOutcome::Status::Missing, name);
@@ -467,6 +480,10 @@ Catalogue::WriteOutcome Catalogue::changePartIf(const Category &c, const PartRow
 void Catalogue::prepareChangeIf(const Category &c) noexcept
 {
     try {
+        if (driverOf(c) == Driver::SQLite) {
+            prepareSqliteChangeIf(c);
+            return;
+        }
         if (driverOf(c) != Driver::PostgreSQL || m_config.target(c.alias()).readOnly || inTransaction(c)
             || !hasHistory(c))
             return;
@@ -480,6 +497,19 @@ void Catalogue::prepareChangeIf(const Category &c) noexcept
         // A connection that cannot be opened or a catalogue without the
         // history is the save's to report, as it always was.
     }
+}
+
+void Catalogue::prepareSqliteChangeIf(const Category &c)
+{
+    if (m_config.target(c.alias()).readOnly || !hasHistory(c))
+        return;
+    // The statements of changePartIf(), kept for its run: only their values
+    // are bound at the save. Preparing takes no lock.
+    const qsizetype columns = c.columns.size();
+    kept(c, QStringLiteral("BEGIN IMMEDIATE"));
+    kept(c, hs::lockedRows(c, QString(), Driver::SQLite).sql);
+    kept(c, hs::changeReturning(c, QString(), QVariantList(columns - 1)).sql);
+    kept(c, hs::record(Driver::SQLite, stampFor(HistoryOperation::Change), c.table, QString(), QString(), QString()).sql);
 }
 
 Catalogue::WriteOutcome Catalogue::replace(const Category &c, const std::optional<PartRow> &expected,

@@ -107,6 +107,13 @@ Statement updateReturning(const Category &c, const QString &name, const PartRow 
             values};
 }
 
+Statement changeReturning(const Category &c, const QString &name, const QVariantList &valuesWithoutName)
+{
+    Statement s = statements::update(c, valuesWithoutName, name);
+    s.sql += QStringLiteral(" RETURNING ") + columnList(c);
+    return s;
+}
+
 Statement rename(const Category &c, const QString &name, const QString &newName)
 {
     return {QStringLiteral("UPDATE %1 SET Nazev_soucastky = ? WHERE Nazev_soucastky = ?").arg(c.table), {newName, name}};

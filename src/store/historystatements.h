@@ -36,6 +36,10 @@ Statement lockedRows(const Category &c, const QString &name, Driver driver);
 // The row inserted, updated or renamed, every column as stored.
 Statement insertReturning(const Category &c, const PartRow &row);
 Statement updateReturning(const Category &c, const QString &name, const PartRow &row);
+// The change dialog's UPDATE of every column but the name, the rows as
+// written coming back with it (statements::update() and a read after it, in
+// one statement).
+Statement changeReturning(const Category &c, const QString &name, const QVariantList &valuesWithoutName);
 // Gives the rows named `name` the name `newName`, nothing else.
 Statement rename(const Category &c, const QString &name, const QString &newName);
 // One record; the new record's id is its one result.

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QSqlResult>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -761,6 +762,56 @@ bool eachSqliteRow(const QSqlDatabase &db, const Statement &s, const RowVisitor 
     if (!handle)
         return false;
     error = eachSqliteRowOn(handle, s, row);
+    return true;
+}
+
+bool runPreparedSqlite(QSqlQuery &q, const QVariantList &values, const RowVisitor &row, QSqlError &error,
+                       qsizetype *changes)
+{
+    const QSqlResult *result = q.result();
+    const QVariant handle = result ? result->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return false;
+    sqlite3_stmt *stmt = *static_cast<sqlite3_stmt *const *>(handle.constData());
+    if (!stmt)
+        return false;
+    sqlite3 *db = sqlite3_db_handle(stmt);
+    const struct Reset {
+        sqlite3_stmt *stmt;
+        ~Reset()
+        {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        }
+    } reset{stmt};
+    sqlite3_reset(stmt);
+    if (values.size() != sqlite3_bind_parameter_count(stmt)) {
+        error = QSqlError(QString(), QStringLiteral("Parameter count mismatch"), QSqlError::StatementError);
+        return true;
+    }
+    for (int i = 0; i < values.size(); ++i) {
+        if (bindSqlite(stmt, i + 1, values[i]) != SQLITE_OK) {
+            error = sqliteError(db);
+            return true;
+        }
+    }
+    const int columns = sqlite3_column_count(stmt);
+    QVariantList rowValues(columns);
+    bool wanted = bool(row);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (!wanted)
+            continue;
+        for (int i = 0; i < columns; ++i)
+            rowValues[i] = sqliteValue(stmt, i);
+        wanted = row(rowValues);
+    }
+    if (rc != SQLITE_DONE) {
+        error = sqliteError(db);
+        return true;
+    }
+    if (changes)
+        *changes = sqlite3_changes(db);
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QVariant>
 
 #include <functional>
@@ -42,6 +43,19 @@ QSqlError readColumn(const QSqlDatabase &db, const Statement &s, bool numeric, L
 // with `error` set when the engine failed.
 using RowVisitor = std::function<bool(const QVariantList &values)>;
 bool eachSqliteRow(const QSqlDatabase &db, const Statement &s, const RowVisitor &row, QSqlError &error);
+
+// Runs a statement that Qt's SQLite driver prepared (QSqlQuery::prepare(),
+// never run through Qt) through sqlite3 itself with `values` bound anew, and
+// hands each row it returns to `row` as eachSqliteRow() does; a write runs
+// to its end even when `row` wants no more. `changes` gets the rows the
+// statement wrote. The statement is reset afterwards, whatever happened, so
+// that it holds no read open and runs again at the next call: a statement
+// kept prepared for the saves, where Qt's driver would ask for every
+// parameter's name and copy each value twice at each run. Returns false,
+// touching nothing, when `q` holds no prepared SQLite statement; otherwise
+// true, with `error` set when the engine failed.
+bool runPreparedSqlite(QSqlQuery &q, const QVariantList &values, const RowVisitor &row, QSqlError &error,
+                       qsizetype *changes = nullptr);
 
 // The same on a PostgreSQL connection through libpq, in one exchange where
 // Qt's driver prepares, runs and frees a statement in three (a search sends

@@ -107,7 +107,6 @@ void ChangeDialog::saveRecorded(const QString &name)
         return;
     }
     const QString loadedName = m_loaded->value(m_category.nameIndex()).toString();
-    PartRow written = m_form->values();
     std::optional<PartRow> expected = m_loaded;
     if (name != loadedName) {
         // The name box now names another part: the user most likely meant
@@ -117,7 +116,7 @@ void ChangeDialog::saveRecorded(const QString &name)
             showRefusal(this, noPartMessage(name));
             return;
         }
-        if (!askAboutOtherPart(loadedName, *other, written))
+        if (!askAboutOtherPart(loadedName, *other, m_form->values()))
             return;
         expected = other;
     }
