@@ -2,8 +2,8 @@
 // index (no rights to create the extensions pg_trgm and unaccent, nor indexes
 // on tables it does not own), where upgrade says why and changes nothing and
 // the search still finds everything, by a scan; the words of descriptions as
-// the index's lexemes hold them, against the scan's reading; and a catalogue
-// indexed the way an earlier version did it.
+// the index's lexemes hold them, against the scan's reading; and catalogues
+// indexed the ways earlier versions did it.
 
 #include "catalogue.h"
 #include "cataloguetoolrun.h"
@@ -30,6 +30,7 @@ private slots:
     void wordsAsTheScanReadsThem();
     void commonWordFromTheSample_data();
     void commonWordFromTheSample();
+    void earlierIndexLayoutScannedThenUpgraded_data();
     void earlierIndexLayoutScannedThenUpgraded();
     void cleanupTestCase();
 
@@ -226,22 +227,48 @@ void TestPgSearch::commonWordFromTheSample()
 // A catalogue whose index an earlier version made (the descriptions in a
 // trigram index): the search does not trust it and scans, upgrade makes the
 // index anew without touching a row, once, and the search then uses it.
+void TestPgSearch::earlierIndexLayoutScannedThenUpgraded_data()
+{
+    QTest::addColumn<QString>("fold");
+    QTest::addColumn<QString>("descriptions");
+    QTest::addColumn<QString>("index");
+    // The descriptions' trigrams, the folding function parallel safe.
+    QTest::newRow("trigrams")
+        << "CREATE OR REPLACE FUNCTION partanex_hledani_fold(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
+           "PARALLEL SAFE SET search_path FROM CURRENT AS $$ SELECT lower(unaccent('unaccent', $1)) $$"
+        << "CREATE INDEX %1_hledani_popis ON %1 USING gin ((partanex_hledani_fold(Popis)) gin_trgm_ops)"
+        << "popis";
+    // The words as lexemes, spelled out in the index's expression.
+    const QString spaced = "btrim(regexp_replace(CASE WHEN octet_length(Popis) <= 512 THEN partanex_hledani_fold(Popis) "
+                           "ELSE regexp_replace(partanex_hledani_fold(Popis), '([[:alnum:]]{100})[[:alnum:]]+', '\\1', "
+                           "'g') END, '[^[:alnum:]]+', ' ', 'g'))";
+    QTest::newRow("words in the expression")
+        << "CREATE OR REPLACE FUNCTION partanex_hledani_fold(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
+           "PARALLEL RESTRICTED COST 10 SET search_path FROM CURRENT AS $$ SELECT lower(unaccent('unaccent', $1)) $$"
+        << QString("CREATE INDEX %1_hledani_slova ON %1 USING gin ((array_to_tsvector(string_to_array(%2, ' ')) || "
+                   "CASE WHEN (hashtext(Nazev_soucastky) & 15) = 0 THEN array_to_tsvector(string_to_array('s/' || "
+                   "replace(%2, ' ', ' s/'), ' ')) ELSE ''::tsvector END))")
+               .arg("%1", spaced)
+        << "slova";
+}
+
 void TestPgSearch::earlierIndexLayoutScannedThenUpgraded()
 {
+    QFETCH(QString, fold);
+    QFETCH(QString, descriptions);
+    QFETCH(QString, index);
     TestCatalogue db(TestCatalogue::Engine::PostgreSQL);
     db.addPart(category("BT"), "2N3055", {"NPN"}, {}, "Výkonový tranzistor v pouzdře TO-3");
     db.addPart(category("OA"), "TL071", {"Low_noise", "Sym"}, {}, "Nízkošumový zesilovač");
     db.exec("CREATE EXTENSION IF NOT EXISTS pg_trgm");
     db.exec("CREATE EXTENSION IF NOT EXISTS unaccent");
-    db.exec("CREATE OR REPLACE FUNCTION partanex_hledani_fold(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
-            "PARALLEL SAFE SET search_path FROM CURRENT AS $$ SELECT lower(unaccent('unaccent', $1)) $$");
+    db.exec(fold);
     const QString key = "lower(replace(replace(replace(replace(Nazev_soucastky, ' ', ''), '-', ''), '.', ''), '/', '') "
                         "COLLATE \"C\")";
     for (const Category &c : categories()) {
         db.exec(QString("CREATE INDEX %1_hledani_klic ON %1 ((%2))").arg(c.table, key));
         db.exec(QString("CREATE INDEX %1_hledani_nazev ON %1 USING gin ((%2) gin_trgm_ops)").arg(c.table, key));
-        db.exec(QString("CREATE INDEX %1_hledani_popis ON %1 USING gin ((partanex_hledani_fold(Popis)) gin_trgm_ops)")
-                    .arg(c.table));
+        db.exec(QString(descriptions).arg(c.table));
     }
     auto rowVersions = [&] {
         return db.query("SELECT xmin::text, ctid::text FROM Bipolarni_tranzistory UNION ALL "
@@ -263,14 +290,22 @@ void TestPgSearch::earlierIndexLayoutScannedThenUpgraded()
     const test::ToolOutput again = test::runCatalogueTool({"upgrade"}, db);
     QVERIFY2(again.out.contains("Katalog už byl aktuální."), qPrintable(again.out));
     QCOMPARE(rowVersions(), before);
-    QCOMPARE(db.query("SELECT count(*) FROM pg_indexes WHERE indexname LIKE '%_hledani_popis'").value(0).value(0).toInt(),
+    QCOMPARE(db.query(QString("SELECT count(*) FROM pg_indexes WHERE indexname LIKE '%\\_hledani\\_%1'").arg(index))
+                 .value(0)
+                 .value(0)
+                 .toInt(),
              0);
 
+    // A writer whose search_path leaves out the extensions' schema still
+    // computes the words the index holds.
+    db.exec("DO $$ BEGIN PERFORM set_config('search_path', '', true); "
+            "INSERT INTO public.Bipolarni_tranzistory (Nazev_soucastky, Popis, Polarita) "
+            "VALUES ('BD139', 'Výkonový NPN tranzistor', 'NPN'); END $$");
     Catalogue catalogue(db.config());
     QVERIFY(searchIndexed(catalogue));
     const SearchResults results = findParts(catalogue, searchtext::Query("vykonovy"));
     QCOMPARE(results.scannedTables.size(), 0);
-    QCOMPARE(described(results.hits), expected);
+    QCOMPARE(described(results.hits), (QStringList{"BT 2N3055 3", "BT BD139 3"}));
     QCOMPARE(described(findParts(catalogue, searchtext::Query("nizkosum zesil")).hits), QStringList{"OA TL071 3"});
 }
 

@@ -191,6 +191,15 @@ Statement updateRecorded(const Category &c, const QString &name, const QVariantL
     // The row is locked before it is compared, so that no other desk can
     // change it between the comparison and the write; the old values come
     // from the locked row, which is the newest committed one.
+    //
+    // The locked row is asked for by subqueries, not joined: an UPDATE
+    // joined to another row source carries that source's whole row along
+    // (to check it again should the row have changed meanwhile), and such a
+    // row is an anonymous record type to register. Once a server process
+    // has run a parallel read (a large table's count of parts is one), it
+    // registers them in memory shared with its workers, and the first one
+    // makes that memory a new segment: half a millisecond at the first save
+    // of each connection.
     QStringList assignments;
     for (const Column &col : c.columns) {
         if (col.kind != ColumnKind::Name)
@@ -198,22 +207,24 @@ Statement updateRecorded(const Category &c, const QString &name, const QVariantL
     }
     QVariantList values{name};
     values += valuesWithoutName;
-    QString condition = QStringLiteral("%1.Nazev_soucastky = old.Nazev_soucastky").arg(c.table);
+    QStringList condition;
     if (expected) {
         for (qsizetype i = 0; i < c.columns.size(); ++i) {
             const Column &col = c.columns[i];
             if (col.kind == ColumnKind::Name)
                 continue;
-            condition += QStringLiteral(" AND old.%1 IS NOT DISTINCT FROM ?").arg(col.name);
+            condition.append(QStringLiteral("old.%1 IS NOT DISTINCT FROM ?").arg(col.name));
             values.append(history::normalized(expected->value(i)));
         }
     }
+    const QString matching =
+        condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition.join(QStringLiteral(" AND "));
     values += tailValues(c.table, stamp);
     return {QStringLiteral("WITH old AS (SELECT %1, %2 AS j FROM %3 WHERE Nazev_soucastky = ? FOR UPDATE), "
-                           "upd AS (UPDATE %3 SET %4 FROM old WHERE %5 RETURNING old.j AS pred, %6 AS po, "
-                           "%3.Nazev_soucastky AS nazev)")
+                           "upd AS (UPDATE %3 SET %4 WHERE %3.Nazev_soucastky = (SELECT old.Nazev_soucastky FROM "
+                           "old%5) RETURNING (SELECT old.j FROM old) AS pred, %6 AS po, %3.Nazev_soucastky AS nazev)")
                     .arg(columnList(c), rowJson(c, c.table), c.table, assignments.join(QStringLiteral(", ")),
-                         condition, rowJson(c, c.table))
+                         matching, rowJson(c, c.table))
                 + recordedTail(QStringLiteral("upd"), QStringLiteral("(SELECT count(*) FROM upd)"),
                                QStringLiteral("(SELECT json_agg(j) FROM old)::text")),
             values};

@@ -51,23 +51,58 @@ constexpr int WordCut = 100;
 constexpr int SampleShare = 16;
 const QString SampleMark = QStringLiteral("s/");
 
+// The words are one call of a PL/pgSQL function, not an expression spelled
+// out in the index. Every statement on the table copies and compiles the
+// index's expressions anew, and a write computes them, calling the folding
+// function (a SQL function with a setting of its own, planned again in each
+// statement and switching search_path at each call); a PL/pgSQL function is
+// planned once per session. At 100,000 parts that halved what the index adds
+// to an add (0.055 to 0.028 ms by pgbench) and to a change. The function
+// sets no search_path (that alone cost 0.015 ms a call): every name in it is
+// qualified, unaccent's by the schema its extension was found in when the
+// function was made, so it reads the same under any search_path.
+const QString WordsFunction = QStringLiteral("partanex_hledani_slova");
+
+QString wordsFunction()
+{
+    const QString body =
+        QStringLiteral("DECLARE "
+                       "folded pg_catalog.text := pg_catalog.lower(%1.unaccent(%2::pg_catalog.regdictionary, $2)); "
+                       "spaced pg_catalog.text; "
+                       "words pg_catalog.tsvector; "
+                       "BEGIN "
+                       "IF pg_catalog.octet_length($2) OPERATOR(pg_catalog.>) 512 THEN "
+                       "folded := pg_catalog.regexp_replace(folded, '([[:alnum:]]{%3})[[:alnum:]]+', '\\1', 'g'); "
+                       "END IF; "
+                       "spaced := pg_catalog.btrim(pg_catalog.regexp_replace(folded, '[^[:alnum:]]+', ' ', 'g')); "
+                       "words := pg_catalog.array_to_tsvector(pg_catalog.string_to_array(spaced, ' ')); "
+                       "IF (pg_catalog.hashtext($1) OPERATOR(pg_catalog.&) %4) OPERATOR(pg_catalog.=) 0 THEN "
+                       "words := words OPERATOR(pg_catalog.||) pg_catalog.array_to_tsvector(pg_catalog.string_to_array("
+                       "'%5' OPERATOR(pg_catalog.||) pg_catalog.replace(spaced, ' ', ' %5'), ' ')); "
+                       "END IF; "
+                       "RETURN words; "
+                       "END")
+            // format()'s own marks: the schema as a name, the dictionary as a literal.
+            .arg(QStringLiteral("%1$s"), QStringLiteral("%2$L"), QString::number(WordCut),
+                 QString::number(SampleShare - 1), SampleMark);
+    // The extension's schema is the server's to tell, so the definition is
+    // written out there. Immutable as the folding function is; parallel
+    // restricted and cheap for the same reasons.
+    return QStringLiteral(
+               "DO $do$ DECLARE s pg_catalog.text; BEGIN "
+               "SELECT pg_catalog.quote_ident(n.nspname) INTO STRICT s FROM pg_catalog.pg_extension e "
+               "JOIN pg_catalog.pg_namespace n ON n.oid = e.extnamespace WHERE e.extname = 'unaccent'; "
+               "EXECUTE pg_catalog.format($f$CREATE OR REPLACE FUNCTION %1(pg_catalog.text, pg_catalog.text) "
+               "RETURNS pg_catalog.tsvector LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL RESTRICTED COST 10 "
+               "AS $body$ %2 $body$$f$, s, s || '.unaccent'); "
+               "END $do$")
+        .arg(WordsFunction, body);
+}
+
 QString wordsOf(const QString &row = {})
 {
     const QString prefix = row.isEmpty() ? QString() : row + QLatin1Char('.');
-    const QString description = prefix + DescriptionColumn;
-    const QString folded = QStringLiteral("%1(%2)").arg(FoldFunction, description);
-    // The words, one space between each two.
-    const QString spaced = QStringLiteral("btrim(regexp_replace(CASE WHEN octet_length(%1) <= 512 THEN %2 "
-                                          "ELSE regexp_replace(%2, '([[:alnum:]]{%3})[[:alnum:]]+', '\\1', 'g') END, "
-                                          "'[^[:alnum:]]+', ' ', 'g'))")
-                               .arg(description, folded)
-                               .arg(WordCut);
-    return QStringLiteral("array_to_tsvector(string_to_array(%1, ' ')) || CASE WHEN (hashtext(%2) & %3) = 0 "
-                          "THEN array_to_tsvector(string_to_array('%4' || replace(%1, ' ', ' %4'), ' ')) "
-                          "ELSE ''::tsvector END")
-        .arg(spaced, prefix + NameColumn)
-        .arg(SampleShare - 1)
-        .arg(SampleMark);
+    return QStringLiteral("%1(%2%3, %2%4)").arg(WordsFunction, prefix, NameColumn, DescriptionColumn);
 }
 
 // The words of a query as the lexemes can answer them: the last word of each
@@ -360,11 +395,12 @@ QStringList createIndex(const Category &c, Driver driver)
                                "PARALLEL RESTRICTED COST 10 SET search_path FROM CURRENT "
                                "AS $$ SELECT lower(unaccent('unaccent', $1)) $$")
                     .arg(FoldFunction),
+                wordsFunction(),
                 keyIndex,
                 QStringLiteral("CREATE INDEX %1 ON %2 USING gin ((%3) gin_trgm_ops)")
                     .arg(object(c, "nazev"), c.table, keyOf(driver)),
                 QStringLiteral("CREATE INDEX %1 ON %2 USING gin ((%3))")
-                    .arg(object(c, "slova"), c.table, wordsOf()),
+                    .arg(object(c, "lexemy"), c.table, wordsOf()),
                 // The planner knows an expression's values only from the
                 // statistics of its index, which a new index lacks until
                 // autovacuum comes round: meanwhile a near miss's hundreds of
@@ -451,7 +487,9 @@ QStringList dropIndex(const Category &c, Driver driver)
                 QStringLiteral("DROP INDEX IF EXISTS %1").arg(object(c, "nazev")),
                 // The trigram index of the descriptions an earlier layout had.
                 QStringLiteral("DROP INDEX IF EXISTS %1").arg(object(c, "popis")),
-                QStringLiteral("DROP INDEX IF EXISTS %1").arg(object(c, "slova"))};
+                // The words an earlier layout spelled out in the index.
+                QStringLiteral("DROP INDEX IF EXISTS %1").arg(object(c, "slova")),
+                QStringLiteral("DROP INDEX IF EXISTS %1").arg(object(c, "lexemy"))};
     }
     return {QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(object(c, "vlozeni")),
             QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(object(c, "smazani")),
@@ -469,9 +507,10 @@ Statement indexObjects(const Category &c, Driver driver)
         // Unquoted names are folded to lower case by the server.
         return {QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() "
                                "AND indexname IN (?, ?, ?)"),
-                // An earlier layout's trigram index of the descriptions does
-                // not count: its catalogue is scanned until upgrade remakes it.
-                {object(c, "klic").toLower(), object(c, "nazev").toLower(), object(c, "slova").toLower()}};
+                // An earlier layout's index of the descriptions (trigrams, or
+                // the words spelled out in the index) does not count: its
+                // catalogue is scanned until upgrade remakes it.
+                {object(c, "klic").toLower(), object(c, "nazev").toLower(), object(c, "lexemy").toLower()}};
     }
     // The keys are an index of the table in earlier layouts, a table of
     // their own beside the queue in this one: either makes six.
