@@ -8,6 +8,7 @@
 #include "catalogue.h"
 #include "cataloguetoolrun.h"
 #include "partsearch.h"
+#include "searchstatements.h"
 #include "pgtestserver.h"
 #include "testcatalogue.h"
 
@@ -225,8 +226,9 @@ void TestPgSearch::commonWordFromTheSample()
 }
 
 // A catalogue whose index an earlier version made (the descriptions in a
-// trigram index): the search does not trust it and scans, upgrade makes the
-// index anew without touching a row, once, and the search then uses it.
+// trigram index, their words spelled out in the index, the names' trigrams
+// of the bare key): the search does not trust it and scans, upgrade makes
+// the index anew without touching a row, once, and the search then uses it.
 void TestPgSearch::earlierIndexLayoutScannedThenUpgraded_data()
 {
     QTest::addColumn<QString>("fold");
@@ -250,6 +252,9 @@ void TestPgSearch::earlierIndexLayoutScannedThenUpgraded_data()
                    "replace(%2, ' ', ' s/'), ' ')) ELSE ''::tsvector END))")
                .arg("%1", spaced)
         << "slova";
+    // This layout with the names' trigrams taken of the key itself, which
+    // the planner also read for a near miss's keys.
+    QTest::newRow("trigrams of the key itself") << "SELECT 1" << QString() << "nazev";
 }
 
 void TestPgSearch::earlierIndexLayoutScannedThenUpgraded()
@@ -266,9 +271,15 @@ void TestPgSearch::earlierIndexLayoutScannedThenUpgraded()
     const QString key = "lower(replace(replace(replace(replace(Nazev_soucastky, ' ', ''), '-', ''), '.', ''), '/', '') "
                         "COLLATE \"C\")";
     for (const Category &c : categories()) {
-        db.exec(QString("CREATE INDEX %1_hledani_klic ON %1 ((%2))").arg(c.table, key));
+        if (descriptions.isEmpty()) {
+            for (const QString &sql : statements::search::createIndex(c, DatabaseTarget::Driver::PostgreSQL))
+                db.exec(sql);
+            db.exec(QString("DROP INDEX %1_hledani_trigramy").arg(c.table));
+        } else {
+            db.exec(QString("CREATE INDEX %1_hledani_klic ON %1 ((%2))").arg(c.table, key));
+            db.exec(QString(descriptions).arg(c.table));
+        }
         db.exec(QString("CREATE INDEX %1_hledani_nazev ON %1 USING gin ((%2) gin_trgm_ops)").arg(c.table, key));
-        db.exec(QString(descriptions).arg(c.table));
     }
     auto rowVersions = [&] {
         return db.query("SELECT xmin::text, ctid::text FROM Bipolarni_tranzistory UNION ALL "

@@ -23,6 +23,17 @@ QString keyOf(Driver driver, const QString &row = {})
                             : QStringLiteral("lower(%1 COLLATE \"C\")").arg(stripped);
 }
 
+// PostgreSQL: what the trigram index holds, the key behind a space. pg_trgm
+// answers = as well as LIKE, and with the key itself the planner took the
+// trigram index for a near miss's few hundred keys (80 ms at 100,000 parts,
+// against half a millisecond through the key's B-tree); an expression of
+// its own leaves it to LIKE. A key holds no space, so the space is never
+// part of what a LIKE of the key finds.
+QString trigramsOf(Driver driver, const QString &row = {})
+{
+    return QStringLiteral("(' ' || %1)").arg(keyOf(driver, row));
+}
+
 QString object(const Category &c, const char *suffix)
 {
     return c.table + QStringLiteral("_hledani_") + QLatin1String(suffix);
@@ -280,7 +291,7 @@ void addContains(Condition &where, const Category &c, Driver driver, Follow foll
         if (follow == Follow::Queued)
             addNotQueued(where, c, "nazev");
     } else {
-        where.add(QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(keyOf(driver, c.table)),
+        where.add(QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(trigramsOf(driver, c.table)),
                   {QLatin1Char('%') + likeLiteral(q.key) + QLatin1Char('%')});
     }
 }
@@ -398,7 +409,7 @@ QStringList createIndex(const Category &c, Driver driver)
                 wordsFunction(),
                 keyIndex,
                 QStringLiteral("CREATE INDEX %1 ON %2 USING gin ((%3) gin_trgm_ops)")
-                    .arg(object(c, "nazev"), c.table, keyOf(driver)),
+                    .arg(object(c, "trigramy"), c.table, trigramsOf(driver)),
                 QStringLiteral("CREATE INDEX %1 ON %2 USING gin ((%3))")
                     .arg(object(c, "lexemy"), c.table, wordsOf()),
                 // The planner knows an expression's values only from the
@@ -484,6 +495,8 @@ QStringList dropIndex(const Category &c, Driver driver)
 {
     if (!isSQLite(driver)) {
         return {QStringLiteral("DROP INDEX IF EXISTS %1").arg(object(c, "klic")),
+                QStringLiteral("DROP INDEX IF EXISTS %1").arg(object(c, "trigramy")),
+                // The trigram index of the bare key earlier layouts had.
                 QStringLiteral("DROP INDEX IF EXISTS %1").arg(object(c, "nazev")),
                 // The trigram index of the descriptions an earlier layout had.
                 QStringLiteral("DROP INDEX IF EXISTS %1").arg(object(c, "popis")),
@@ -510,7 +523,7 @@ Statement indexObjects(const Category &c, Driver driver)
                 // An earlier layout's index of the descriptions (trigrams, or
                 // the words spelled out in the index) does not count: its
                 // catalogue is scanned until upgrade remakes it.
-                {object(c, "klic").toLower(), object(c, "nazev").toLower(), object(c, "lexemy").toLower()}};
+                {object(c, "klic").toLower(), object(c, "trigramy").toLower(), object(c, "lexemy").toLower()}};
     }
     // The keys are an index of the table in earlier layouts, a table of
     // their own beside the queue in this one: either makes six.
