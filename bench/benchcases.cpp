@@ -173,6 +173,23 @@ QList<Result> measure(const QString &engine, const DatabaseTarget &target, const
     }
     if (!ready)
         prepare(target, empty, parts);
+    // The search's writes without its index go, on PostgreSQL, to a copy of
+    // the catalogue made before anything connects to it, written by turns
+    // with the catalogue; dropped again when the cases are over.
+    struct Copy {
+        std::optional<DatabaseTarget> target;
+        ~Copy()
+        {
+            try {
+                if (target)
+                    dropPostgresDatabase(*target);
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "the copy %s stays: %s\n", qPrintable(target->database), e.what());
+            }
+        }
+    } withoutIndex;
+    if (target.driver == DatabaseTarget::Driver::PostgreSQL && !options.plotOnly && parts >= 1000)
+        withoutIndex.target = postgresCopy(target, QStringLiteral("_bez_indexu"));
     const int runs = options.runs;
     std::unique_ptr<Baseline> base = Baseline::open(target);
     const Category &bt = category(QStringLiteral("BT"));
@@ -186,7 +203,7 @@ QList<Result> measure(const QString &engine, const DatabaseTarget &target, const
 
     if (options.searchOnly) {
         Program program(target);
-        measureSearch(program, *base, t, targets, runs, parts);
+        measureSearch(program, *base, t, targets, runs, parts, withoutIndex.target);
         return t.results(engine, parts, targets);
     }
     if (options.plotOnly) {
@@ -457,7 +474,7 @@ QList<Result> measure(const QString &engine, const DatabaseTarget &target, const
     t.listed(remove, btTab->names().count());
 
     measurePlot(program, *base, t, targets, runs);
-    measureSearch(program, *base, t, targets, runs, parts);
+    measureSearch(program, *base, t, targets, runs, parts, withoutIndex.target);
 
     QList<Result> results = t.results(engine, parts, targets);
     for (Result &r : sortMemory) {

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QListView>
 #include <QMessageBox>
@@ -236,6 +237,35 @@ void prepare(const DatabaseTarget &target, const DatabaseTarget &empty, qsizetyp
             base->run(QStringLiteral("VACUUM ANALYZE ") + c.table);
     }
     std::fprintf(stderr, "  settled (VACUUM, ANALYZE) in %.1f s\n", msSince(t) / 1000);
+}
+
+DatabaseTarget postgresCopy(const DatabaseTarget &target, const QString &suffix)
+{
+    DatabaseTarget first = target;
+    first.database = qEnvironmentVariable("PARTANEX_TEST_PG_DATABASE");
+    DatabaseTarget copy = target;
+    copy.database = target.database + suffix;
+    std::unique_ptr<Baseline> admin = Baseline::open(first);
+    admin->run(QStringLiteral("DROP DATABASE IF EXISTS ") + copy.database);
+    // A template must have no session; autovacuum may hold one a moment.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            admin->run(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY")
+                           .arg(copy.database, target.database));
+            return copy;
+        } catch (const std::exception &) {
+            if (attempt >= 20)
+                throw;
+            QThread::msleep(500);
+        }
+    }
+}
+
+void dropPostgresDatabase(const DatabaseTarget &target)
+{
+    DatabaseTarget first = target;
+    first.database = qEnvironmentVariable("PARTANEX_TEST_PG_DATABASE");
+    Baseline::open(first)->run(QStringLiteral("DROP DATABASE IF EXISTS ") + target.database);
 }
 
 void createEmpty(const DatabaseTarget &target)

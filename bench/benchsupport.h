@@ -117,6 +117,11 @@ void prepare(const DatabaseTarget &target, const DatabaseTarget &empty, qsizetyp
 // A catalogue with every table and no rows, made afresh (on PostgreSQL in a
 // database of its own).
 void createEmpty(const DatabaseTarget &target);
+// PostgreSQL: a copy of the database `target` names, made from it as a
+// template (nothing may be connected to it meanwhile), named with `suffix`;
+// and a database dropped again.
+DatabaseTarget postgresCopy(const DatabaseTarget &target, const QString &suffix);
+void dropPostgresDatabase(const DatabaseTarget &target);
 
 struct Memory {
     qsizetype names = 0;

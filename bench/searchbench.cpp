@@ -61,12 +61,23 @@ qsizetype engineSearch(Baseline &base, const searchtext::Query &q, DatabaseTarge
 } // namespace
 
 void measureSearch(Program &program, Baseline &base, Timings &t, QMap<QString, QString> &targets, int runs,
-                   qsizetype parts)
+                   qsizetype parts, const std::optional<DatabaseTarget> &withoutIndex)
 {
     if (parts < 1000)
         return;
     const Category &bt = category(QStringLiteral("BT"));
     const auto driver = program.catalogue.driver(bt);
+    // A catalogue kept from an earlier version's run gets this version's
+    // index first, as upgrade would make it: the engine's own statements
+    // below are this version's.
+    for (const Category &c : categories()) {
+        if (program.catalogue.searchIndexCurrent(c))
+            continue;
+        Catalogue::Transaction transaction(program.catalogue, c);
+        program.catalogue.createSearchIndex(c);
+        transaction.commit();
+        std::fprintf(stderr, "  %s: search index made in this version's layout\n", qPrintable(c.table));
+    }
     SearchPanel *panel = program.windows->form1->searchPanel();
     auto *box = child<QLineEdit>(panel, QStringLiteral("edtHledat"));
     auto *list = child<QTreeWidget>(panel, QStringLiteral("lstVysledky"));
@@ -134,13 +145,14 @@ void measureSearch(Program &program, Baseline &base, Timings &t, QMap<QString, Q
     }
 
     // Writes with the index and without it, through catalogues of their
-    // own (no window follows them). On SQLite the two are two files, the
-    // catalogue and a copy of it without the index, vacuumed as a catalogue
-    // that never had one is (a dropped index leaves hundreds of megabytes of
-    // free pages, and a write would take each page it needs off that list, a
-    // page more to write), written by turns, so that the disk's slow and
-    // quick moments fall on both alike. On PostgreSQL the index is dropped
-    // after the writes with it, and the same table written again.
+    // own (no window follows them), to the catalogue and to a copy of it
+    // without the index, by turns, so that the disk's and the server's slow
+    // and quick moments fall on both alike. On SQLite the copy is a file
+    // made here and vacuumed, as a catalogue that never had the index is (a
+    // dropped index leaves hundreds of megabytes of free pages, and a write
+    // would take each page it needs off that list, a page more to write); on
+    // PostgreSQL a database the caller made. Without a copy the index is
+    // dropped after the writes with it, and the same table written again.
     const bool sqlite = driver == DatabaseTarget::Driver::SQLite;
     const DatabaseTarget target = program.catalogue.config().target(bt.alias());
     Catalogue indexed(program.catalogue.config());
@@ -160,6 +172,13 @@ void measureSearch(Program &program, Baseline &base, Timings &t, QMap<QString, Q
             transaction.commit();
         }
         Baseline::open(without)->run(QStringLiteral("VACUUM"));
+    } else if (withoutIndex) {
+        bare = std::make_unique<Catalogue>(AliasConfig::allTo(*withoutIndex));
+        for (const Category &c : categories()) {
+            Catalogue::Transaction transaction(*bare, c);
+            bare->dropSearchIndex(c);
+            transaction.commit();
+        }
     }
     // Each run's figure is the median of a few adds, changes and deletes of
     // a part of its own.
