@@ -484,11 +484,21 @@ int Catalogue::execute(const Category &c, const Statement &s)
         written(c);
         return int(touched);
     }
-    QSqlQuery q(database(c));
+    // PostgreSQL: one exchange, the statement kept prepared and planned once.
+    const QSqlDatabase db = database(c);
+    qsizetype touched = 0;
+    QSqlError error;
+    if (nativeread::write(db, s, touched, error)) {
+        if (error.isValid())
+            failStatement(c, error);
+        written(c);
+        return int(touched);
+    }
+    QSqlQuery q(db);
     run(c, q, s);
-    const int touched = q.numRowsAffected();
+    const int rows = q.numRowsAffected();
     written(c);
-    return touched;
+    return rows;
 }
 
 void Catalogue::executeDefinition(const Category &c, const QString &sql)

@@ -917,6 +917,21 @@ bool rows(const QSqlDatabase &db, const Statement &s, QList<QVariantList> &out, 
     return true;
 }
 
+bool write(const QSqlDatabase &db, const Statement &s, qsizetype &changes, QSqlError &error)
+{
+    PGconn *handle = postgresHandle(db);
+    if (!handle)
+        return false;
+    const auto result = PostgresStatement(s).runPrepared(handle);
+    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        error = postgresError(handle, result.get());
+        return true;
+    }
+    changes = QByteArray(PQcmdTuples(result.get())).toLongLong();
+    return true;
+}
+
 bool prepareAhead(const QSqlDatabase &db, const Statement &s)
 {
     PGconn *handle = db.isOpen() ? postgresHandle(db) : nullptr;

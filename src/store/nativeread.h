@@ -82,6 +82,12 @@ bool firstValue(const QSqlDatabase &db, const Statement &s, std::optional<QVaria
 // false, touching nothing, on connections of other drivers.
 bool rows(const QSqlDatabase &db, const Statement &s, QList<QVariantList> &out, QSqlError &error);
 
+// A write that returns no rows, run as rows() runs a statement (prepared
+// once per connection, planned once, one exchange where Qt's driver takes
+// three); `changes` gets the rows it wrote. Returns false, touching nothing,
+// on connections of other drivers.
+bool write(const QSqlDatabase &db, const Statement &s, qsizetype &changes, QSqlError &error);
+
 // A statement whose first row's first column is read, as by firstValue().
 struct PipelinedValue {
     Statement statement;
