@@ -894,17 +894,31 @@ bool namesAmidValues(const QSqlDatabase &db, QList<PipelinedValue> &before, cons
     return true;
 }
 
+namespace {
+
+// `s` run on a statement the connection keeps prepared; nothing, with
+// `error` set, when the server refused it.
+std::unique_ptr<PGresult, void (*)(PGresult *)> keptResult(PGconn *handle, const Statement &s, QSqlError &error)
+{
+    auto result = PostgresStatement(s).runPrepared(handle);
+    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        error = postgresError(handle, result.get());
+        result.reset();
+    }
+    return result;
+}
+
+} // namespace
+
 bool rows(const QSqlDatabase &db, const Statement &s, QList<QVariantList> &out, QSqlError &error)
 {
     PGconn *handle = postgresHandle(db);
     if (!handle)
         return false;
-    const auto result = PostgresStatement(s).runPrepared(handle);
-    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        error = postgresError(handle, result.get());
+    const auto result = keptResult(handle, s, error);
+    if (!result)
         return true;
-    }
     const int count = PQntuples(result.get());
     const int columns = PQnfields(result.get());
     for (int row = 0; row < count; ++row) {
@@ -922,13 +936,8 @@ bool write(const QSqlDatabase &db, const Statement &s, qsizetype &changes, QSqlE
     PGconn *handle = postgresHandle(db);
     if (!handle)
         return false;
-    const auto result = PostgresStatement(s).runPrepared(handle);
-    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        error = postgresError(handle, result.get());
-        return true;
-    }
-    changes = QByteArray(PQcmdTuples(result.get())).toLongLong();
+    if (const auto result = keptResult(handle, s, error))
+        changes = QByteArray(PQcmdTuples(result.get())).toLongLong();
     return true;
 }
 
