@@ -41,7 +41,7 @@ qsizetype engineSearch(Baseline &base, const searchtext::Query &q, DatabaseTarge
     for (const Category &c : categories()) {
         base.lookup(ss::indexObjects(c, driver));
         ss::Follow follow = ss::Follow::EachWrite;
-        if (driver == DatabaseTarget::Driver::SQLite && base.lookup(ss::queueObjects(c)) == QStringLiteral("3"))
+        if (driver == DatabaseTarget::Driver::SQLite && base.lookup(ss::queueObjects(c)).toInt() == ss::queueObjectCount())
             follow = ss::Follow::Queued;
         if (!q.key.isEmpty())
             rows += base.readNames(ss::prefixHits(c, driver, follow, q, ShownHits + 1));

@@ -708,7 +708,7 @@ bool Catalogue::searchIndexQueues(const Category &c)
     if (driver(c) != DatabaseTarget::Driver::SQLite)
         return false;
     const std::optional<QVariant> objects = firstValue(c, statements::search::queueObjects(c));
-    return objects && objects->toInt() == 3;
+    return objects && objects->toInt() == statements::search::queueObjectCount();
 }
 
 QString Catalogue::searchIndexUnavailable(const Category &c)

@@ -543,14 +543,21 @@ Statement queueObjects(const Category &c)
             {object(c, "cekajici"), object(c, "slouceni"), object(c, "klice")}};
 }
 
+int queueObjectCount()
+{
+    return 3;
+}
+
 Statement outdatedIndexObjects(const Category &c)
 {
     // What this version made differently: the full-text tables' options,
     // and the queue the triggers write into with the keys' own table.
+    const Statement queue = queueObjects(c);
     return {QStringLiteral("SELECT (SELECT count(*) FROM sqlite_master WHERE name IN (?, ?) AND sql NOT LIKE ?) "
-                           "+ 3 - (SELECT count(*) FROM sqlite_master WHERE name IN (?, ?, ?))"),
-            {object(c, "nazev"), object(c, "popis"), QStringLiteral("%columnsize=0%"), object(c, "cekajici"),
-             object(c, "slouceni"), object(c, "klice")}};
+                           "+ %1 - (%2)")
+                .arg(queueObjectCount())
+                .arg(queue.sql),
+            QVariantList{object(c, "nazev"), object(c, "popis"), QStringLiteral("%columnsize=0%")} + queue.values};
 }
 
 Statement indexRights(const Category &c)

@@ -57,9 +57,10 @@ QStringList dropIndex(const Category &c, Driver driver);
 Statement indexObjects(const Category &c, Driver driver);
 int indexObjectCount(Driver driver);
 // SQLite only: counts the queue's objects (its table, the trigger that
-// merges it and the keys' table): 3 when the index follows its writes
-// through the queue.
+// merges it and the keys' table): queueObjectCount() when the index follows
+// its writes through the queue.
 Statement queueObjects(const Category &c);
+int queueObjectCount();
 // SQLite only: counts the objects of a whole index that an earlier version
 // made in a layout of its own (full-text tables that keep column sizes,
 // triggers that write the full-text tables at each write, without the
