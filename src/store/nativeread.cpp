@@ -2,6 +2,7 @@
 
 #include <QByteArrayList>
 #include <QHash>
+#include <QLocale>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlResult>
@@ -218,10 +219,38 @@ QByteArray postgresText(const QVariant &value)
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return QByteArray::number(value.toDouble(), 'g', 17);
+        // The shortest text that reads back as the same double.
+        return QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
     default:
         return value.toString().toUtf8();
     }
+}
+
+// A statement's text as the server takes it: numbered placeholders, UTF-8.
+// A program runs a few dozen texts again and again, some of them thousands
+// of characters long (a write with its history record), so each is made
+// once; a text made up anew each time (none is, but a caller could) only
+// ever fills the cache to its bound, which then starts again.
+QByteArray serverText(const QString &sql)
+{
+    static constexpr qsizetype MostTexts = 512;
+    static constexpr qsizetype LongestKept = 16384;
+    static std::mutex mutex;
+    static QHash<QString, QByteArray> texts;
+    if (sql.size() > LongestKept)
+        return numberedPlaceholders(sql).toUtf8();
+    {
+        const std::lock_guard lock(mutex);
+        const auto found = texts.constFind(sql);
+        if (found != texts.cend())
+            return *found;
+    }
+    QByteArray text = numberedPlaceholders(sql).toUtf8();
+    const std::lock_guard lock(mutex);
+    if (texts.size() >= MostTexts)
+        texts.clear();
+    texts.insert(sql, text);
+    return text;
 }
 
 // Hands over row `row` of a result.
@@ -231,7 +260,7 @@ using RowOf = std::function<void(const PGresult *result, int row)>;
 class PostgresStatement final
 {
 public:
-    explicit PostgresStatement(const Statement &s) : m_sql(numberedPlaceholders(s.sql).toUtf8())
+    explicit PostgresStatement(const Statement &s) : m_sql(serverText(s.sql))
     {
         for (const QVariant &v : s.values)
             m_texts.append(v.isNull() ? QByteArray() : postgresText(v));
