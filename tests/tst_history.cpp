@@ -239,9 +239,14 @@ void TestHistory::recordsEachWrite()
         // The record's version is what the table holds now.
         QCOMPARE(tableOf(catalogue, bt()).value(name), history::normalizedRow(after));
     }
-    // One write, one batch; the batch is not an earlier write's.
+    // One write, one batch; the batch is not an earlier write's, and every
+    // earlier one sorts before it (the index of batches grows at its end).
     for (qsizetype i = recordsBefore; i < records.size() - 1; ++i)
         QVERIFY(records[i].value("Davka") != last.value("Davka"));
+    for (qsizetype i = 0; i < records.size() - 1; ++i) {
+        if (records[i].value("Davka") != last.value("Davka"))
+            QVERIFY(records[i].value("Davka").toString() < last.value("Davka").toString());
+    }
 }
 
 void TestHistory::partHistoryFollowsRenames()

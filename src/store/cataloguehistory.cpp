@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace partanex {
@@ -60,9 +62,43 @@ const Category *categoryOfTable(const QString &table)
     return nullptr;
 }
 
+// A new batch's id, laid out as a version 7 UUID: the moment in
+// milliseconds, a count of the ids made in that millisecond, then random
+// bits. Ids made later sort later (within one program, even in the same
+// millisecond), so the history's index of batches grows at its end, one page
+// kept at hand, where random ids would each land on a page of their own,
+// read and written back at every record.
 QString newBatchId()
 {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+    static std::mutex mutex;
+    static quint64 lastMs = 0;
+    static quint16 count = 0;
+    quint64 ms = quint64(QDateTime::currentMSecsSinceEpoch());
+    quint16 inMs = 0;
+    {
+        const std::lock_guard lock(mutex);
+        if (ms > lastMs) {
+            lastMs = ms;
+            count = 0;
+        } else if (++count > 0x0fff) {
+            // The count is 12 bits: the next millisecond's ids are lent.
+            ++lastMs;
+            count = 0;
+        }
+        ms = lastMs;
+        inMs = count;
+    }
+    quint64 random[1];
+    QRandomGenerator::global()->fillRange(random);
+    QByteArray bytes(16, Qt::Uninitialized);
+    for (int i = 0; i < 6; ++i)
+        bytes[i] = char(quint8(ms >> (40 - 8 * i)));
+    bytes[6] = char(0x70 | (inMs >> 8));
+    bytes[7] = char(quint8(inMs));
+    bytes[8] = char(0x80 | (random[0] & 0x3f));
+    for (int i = 9; i < 16; ++i)
+        bytes[i] = char(quint8(random[0] >> (8 * (i - 8))));
+    return QUuid::fromRfc4122(bytes).toString(QUuid::WithoutBraces);
 }
 
 // Whom a refusal names: the newest record of the part, or the plain fact
@@ -293,19 +329,19 @@ Catalogue::Written Catalogue::recordedWrite(const Category &c, const Statement &
     Written w;
     if (rows.isEmpty())
         return w;
-    const QVariantList &result = rows.first();
-    w.rows = result.value(0).toLongLong();
-    const QJsonArray records = QJsonDocument::fromJson(result.value(1).toString().toUtf8()).array();
-    for (const QJsonValue &entry : records) {
-        const QJsonArray fields = entry.toArray();
-        w.records.append({qint64(fields.at(0).toDouble()), history::decodeRow(c, fields.at(1).toString()),
-                          history::decodeRow(c, fields.at(2).toString())});
+    const QVariantList &first = rows.first();
+    w.rows = first.value(0).toLongLong();
+    for (const QVariantList &record : std::as_const(rows)) {
+        if (!record.value(1).isNull())
+            w.records.append({record.value(1).toLongLong(), history::decodeRow(c, record.value(2).toString()),
+                              history::decodeRow(c, record.value(3).toString())});
     }
-    const QJsonArray stored = QJsonDocument::fromJson(result.value(2).toString().toUtf8()).array();
-    // Each row as the text its JSON object was made into.
-    for (const QJsonValue &row : stored) {
-        if (std::optional<PartRow> decoded = history::decodeRow(c, row.toString()))
-            w.stored.append(*decoded);
+    // Each stored row as the text its JSON object was made into.
+    if (!first.value(4).isNull()) {
+        for (const QJsonValue &row : QJsonDocument::fromJson(first.value(4).toString().toUtf8()).array()) {
+            if (std::optional<PartRow> decoded = history::decodeRow(c, row.toString()))
+                w.stored.append(*decoded);
+        }
     }
     return w;
 }

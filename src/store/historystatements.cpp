@@ -1,5 +1,11 @@
 #include "historystatements.h"
 
+#include <QHash>
+#include <QPair>
+
+#include <functional>
+#include <mutex>
+
 namespace partanex::historystatements {
 
 namespace {
@@ -9,6 +15,27 @@ const QString Columns = QStringLiteral(
 const QString RecordTarget = QStringLiteral(
     "INSERT INTO Historie (Cas, Uzivatel, Pocitac, Uzivatel_db, Relace, Tabulka, Nazev_soucastky, Operace, Davka, "
     "Pred, Po)");
+
+// A write's text depends on its category and its kind alone, and a change's
+// is thousands of characters: each is made once per category.
+QString keptText(const Category &c, int kind, const std::function<QString()> &make)
+{
+    static std::mutex mutex;
+    static QHash<QPair<QString, int>, QString> texts;
+    const QPair<QString, int> key{c.table, kind};
+    {
+        const std::lock_guard lock(mutex);
+        const auto found = texts.constFind(key);
+        if (found != texts.cend())
+            return *found;
+    }
+    const QString text = make();
+    const std::lock_guard lock(mutex);
+    texts.insert(key, text);
+    return text;
+}
+
+enum TextKind { Insert, Delete, ChangeByName, ChangeIfAsLoaded, Import };
 
 QString marks(qsizetype n)
 {
@@ -42,15 +69,17 @@ QVariantList stampValues(const Stamp &s)
 }
 
 // The record of each row a data-modifying CTE returns (its columns pred, po
-// and nazev), the notification, and the one row of the result.
+// and nazev), the notification, and the result: a row per record (its id,
+// old and new row), or one row without a record, each with the rows
+// written and the stored rows' JSON array where the statement gives one.
 QString recordedTail(const QString &source, const QString &firstColumn, const QString &stored)
 {
     return QStringLiteral(
                ", rec AS (%1 SELECT ?, ?, ?, session_user, ?, ?, nazev, ?, ?, pred, po FROM %2 "
                "WHERE pred IS DISTINCT FROM po RETURNING Id, Pred, Po), "
                "ntf AS (SELECT pg_notify(?, ? || ' ' || n) FROM (SELECT count(*) AS n FROM rec) c WHERE n > 0) "
-               "SELECT %3, (SELECT json_agg(json_build_array(Id, Pred, Po) ORDER BY Id) FROM rec)::text, %4, "
-               "(SELECT count(*) FROM ntf)")
+               "SELECT %3, rec.Id, rec.Pred, rec.Po, %4, (SELECT count(*) FROM ntf) "
+               "FROM (SELECT 1) one LEFT JOIN rec ON true ORDER BY rec.Id")
         .arg(RecordTarget, source, firstColumn, stored);
 }
 
@@ -165,11 +194,14 @@ Statement insertRecorded(const Category &c, const PartRow &row, const Stamp &sta
 {
     QVariantList values = row;
     values += tailValues(c.table, stamp);
-    return {QStringLiteral("WITH ins AS (INSERT INTO %1 (%2) VALUES (%3) RETURNING NULL::text AS pred, %4 AS po, "
-                           "%1.Nazev_soucastky AS nazev)")
-                    .arg(c.table, columnList(c), marks(c.columns.size()), rowJson(c, c.table))
-                + recordedTail(QStringLiteral("ins"), QStringLiteral("(SELECT count(*) FROM ins)"),
-                               QStringLiteral("NULL")),
+    return {keptText(c, Insert,
+                     [&] {
+                         return QStringLiteral("WITH ins AS (INSERT INTO %1 (%2) VALUES (%3) RETURNING NULL::text AS "
+                                               "pred, %4 AS po, %1.Nazev_soucastky AS nazev)")
+                                    .arg(c.table, columnList(c), marks(c.columns.size()), rowJson(c, c.table))
+                                + recordedTail(QStringLiteral("ins"), QStringLiteral("(SELECT count(*) FROM ins)"),
+                                               QStringLiteral("NULL"));
+                     }),
             values};
 }
 
@@ -177,57 +209,102 @@ Statement deleteRecorded(const Category &c, const QString &name, const Stamp &st
 {
     QVariantList values{name};
     values += tailValues(c.table, stamp);
-    return {QStringLiteral("WITH del AS (DELETE FROM %1 WHERE Nazev_soucastky = ? RETURNING %2 AS pred, NULL::text "
-                           "AS po, %1.Nazev_soucastky AS nazev)")
-                    .arg(c.table, rowJson(c, c.table))
-                + recordedTail(QStringLiteral("del"), QStringLiteral("(SELECT count(*) FROM del)"),
-                               QStringLiteral("NULL")),
+    return {keptText(c, Delete,
+                     [&] {
+                         return QStringLiteral("WITH del AS (DELETE FROM %1 WHERE Nazev_soucastky = ? RETURNING %2 "
+                                               "AS pred, NULL::text AS po, %1.Nazev_soucastky AS nazev)")
+                                    .arg(c.table, rowJson(c, c.table))
+                                + recordedTail(QStringLiteral("del"), QStringLiteral("(SELECT count(*) FROM del)"),
+                                               QStringLiteral("NULL"));
+                     }),
             values};
 }
 
 Statement updateRecorded(const Category &c, const QString &name, const QVariantList &valuesWithoutName,
                          const std::optional<PartRow> &expected, const Stamp &stamp)
 {
-    // The row is locked before it is compared, so that no other desk can
-    // change it between the comparison and the write; the old values come
-    // from the locked row, which is the newest committed one.
-    //
-    // The locked row is asked for by subqueries, not joined: an UPDATE
-    // joined to another row source carries that source's whole row along
-    // (to check it again should the row have changed meanwhile), and such a
-    // row is an anonymous record type to register. Once a server process
-    // has run a parallel read (a large table's count of parts is one), it
-    // registers them in memory shared with its workers, and the first one
-    // makes that memory a new segment: half a millisecond at the first save
-    // of each connection.
     QStringList assignments;
     for (const Column &col : c.columns) {
         if (col.kind != ColumnKind::Name)
             assignments.append(QStringLiteral("%1 = ?").arg(col.name));
     }
-    QVariantList values{name};
-    values += valuesWithoutName;
-    QStringList condition;
-    if (expected) {
-        for (qsizetype i = 0; i < c.columns.size(); ++i) {
-            const Column &col = c.columns[i];
-            if (col.kind == ColumnKind::Name)
-                continue;
-            condition.append(QStringLiteral("old.%1 IS NOT DISTINCT FROM ?").arg(col.name));
-            values.append(history::normalized(expected->value(i)));
-        }
+    if (!expected) {
+        // The row is locked before it is read, so that the record's old
+        // values are the ones the change replaced; they come from the
+        // locked row, which is the newest committed one.
+        //
+        // The locked row is asked for by subqueries, not joined: an UPDATE
+        // joined to another row source carries that source's whole row along
+        // (to check it again should the row have changed meanwhile), and such
+        // a row is an anonymous record type to register. Once a server
+        // process has run a parallel read (a large table's count of parts is
+        // one), it registers them in memory shared with its workers, and the
+        // first one makes that memory a new segment: half a millisecond at
+        // the first save of each connection.
+        const QString sql = keptText(c, ChangeByName, [&] {
+            return QStringLiteral("WITH old AS (SELECT %1, %2 AS j FROM %3 WHERE Nazev_soucastky = ? FOR UPDATE), "
+                                  "upd AS (UPDATE %3 SET %4 WHERE %3.Nazev_soucastky = (SELECT old.Nazev_soucastky "
+                                  "FROM old) RETURNING (SELECT old.j FROM old) AS pred, %2 AS po, "
+                                  "%3.Nazev_soucastky AS nazev)")
+                       .arg(columnList(c), rowJson(c, c.table), c.table, assignments.join(QStringLiteral(", ")))
+                   + recordedTail(QStringLiteral("upd"), QStringLiteral("(SELECT count(*) FROM upd)"),
+                                  QStringLiteral("(SELECT json_agg(j) FROM old)::text"));
+        });
+        QVariantList values{name};
+        values += valuesWithoutName;
+        values += tailValues(c.table, stamp);
+        return {sql, values};
     }
-    const QString matching =
-        condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition.join(QStringLiteral(" AND "));
+
+    // A change of the row as the dialog loaded it: the UPDATE itself finds
+    // the row by its name and its loaded values, so the comparison and the
+    // write are one step. A row another desk is changing is waited for and
+    // compared as that desk left it (the server checks the newest version
+    // again before it writes). The record's old values are the loaded ones,
+    // which the comparison has shown to be the stored ones: the same text,
+    // the same number (as everywhere in the program, 0 and -0 are one).
+    // Each is typed as its column by the CASE, so that the record spells it
+    // as the column's own value would be spelt.
+    //
+    // When no row was written the stored row, if any, is read locked, which
+    // waits for a desk still writing it and gives its newest version: the
+    // dialog shows what differs from what it loaded.
+    const QString sql = keptText(c, ChangeIfAsLoaded, [&] {
+        QStringList condition;
+        QStringList before;
+        for (const Column &col : c.columns) {
+            if (col.kind == ColumnKind::Name) {
+                before.append(QStringLiteral("'%1', %2.%1").arg(col.name, c.table));
+                continue;
+            }
+            condition.append(QStringLiteral("%1.%2 IS NOT DISTINCT FROM ?").arg(c.table, col.name));
+            before.append(QStringLiteral("'%1', CASE WHEN false THEN %2.%1 ELSE ? END").arg(col.name, c.table));
+        }
+        return QStringLiteral("WITH upd AS (UPDATE %1 SET %2 WHERE %1.Nazev_soucastky = ? AND %3 RETURNING "
+                              "json_build_object(%4)::text AS pred, %5 AS po, %1.Nazev_soucastky AS nazev)")
+                   .arg(c.table, assignments.join(QStringLiteral(", ")), condition.join(QStringLiteral(" AND ")),
+                        before.join(QStringLiteral(", ")), rowJson(c, c.table))
+               + recordedTail(QStringLiteral("upd"), QStringLiteral("(SELECT count(*) FROM upd)"),
+                              QStringLiteral("CASE WHEN NOT EXISTS (SELECT 1 FROM upd) THEN (SELECT json_agg(j) "
+                                             "FROM (SELECT %1 AS j FROM %2 WHERE Nazev_soucastky = ? FOR SHARE) s)"
+                                             "::text END")
+                                  .arg(rowJson(c, c.table), c.table));
+    });
+    QVariantList values = valuesWithoutName;
+    values.append(name);
+    QVariantList loaded;
+    for (qsizetype i = 0; i < c.columns.size(); ++i) {
+        const Column &col = c.columns[i];
+        if (col.kind == ColumnKind::Name)
+            continue;
+        const QVariant v = history::normalized(expected->value(i));
+        values.append(v);
+        loaded.append(v);
+    }
+    values += loaded;
     values += tailValues(c.table, stamp);
-    return {QStringLiteral("WITH old AS (SELECT %1, %2 AS j FROM %3 WHERE Nazev_soucastky = ? FOR UPDATE), "
-                           "upd AS (UPDATE %3 SET %4 WHERE %3.Nazev_soucastky = (SELECT old.Nazev_soucastky FROM "
-                           "old%5) RETURNING (SELECT old.j FROM old) AS pred, %6 AS po, %3.Nazev_soucastky AS nazev)")
-                    .arg(columnList(c), rowJson(c, c.table), c.table, assignments.join(QStringLiteral(", ")),
-                         matching, rowJson(c, c.table))
-                + recordedTail(QStringLiteral("upd"), QStringLiteral("(SELECT count(*) FROM upd)"),
-                               QStringLiteral("(SELECT json_agg(j) FROM old)::text")),
-            values};
+    values.append(name);
+    return {sql, values};
 }
 
 QVariantList importValues(const Category &c, const Stamp &stamp)
@@ -241,9 +318,13 @@ Statement importRecorded(const Category &c, const PartRow &row, const Stamp &sta
 {
     QVariantList values = row;
     values += importValues(c, stamp);
-    return {QStringLiteral("WITH ins AS (INSERT INTO %1 (%2) VALUES (%3) RETURNING %4 AS po, %1.Nazev_soucastky AS "
-                           "nazev) %5 SELECT ?, ?, ?, session_user, ?, ?, nazev, ?, ?, NULL, po FROM ins")
-                .arg(c.table, columnList(c), marks(c.columns.size()), rowJson(c, c.table), RecordTarget),
+    return {keptText(c, Import,
+                     [&] {
+                         return QStringLiteral("WITH ins AS (INSERT INTO %1 (%2) VALUES (%3) RETURNING %4 AS po, "
+                                               "%1.Nazev_soucastky AS nazev) %5 SELECT ?, ?, ?, session_user, ?, ?, "
+                                               "nazev, ?, ?, NULL, po FROM ins")
+                             .arg(c.table, columnList(c), marks(c.columns.size()), rowJson(c, c.table), RecordTarget);
+                     }),
             values};
 }
 
