@@ -63,6 +63,7 @@ private slots:
     void aliasFileProblems();
     void lockedFileWritesNothing();
     void keptWritesFollowTheTable();
+    void statementsOfSeveralTablesTogether();
     void preparedStatementsForgottenByTheServer();
     void statementsPreparedAhead();
     void sqliteRowsTypedAsQtTypesThem();
@@ -744,6 +745,54 @@ void TestStore::keptWritesFollowTheTable()
     QCOMPARE(db.allNames(ut), (QStringList{"J309", "J307"}));
     db.exec("BEGIN IMMEDIATE");
     db.exec("COMMIT");
+}
+
+// Statements of several tables run together hand each row to its own
+// statement, in the list's order, as each run alone would; one that fails
+// fails the whole call with its own message, and the connection goes on.
+void TestStore::statementsOfSeveralTablesTogether()
+{
+    TestCatalogue db;
+    const Category &bt = category("BT");
+    const Category &ut = category("UT");
+    Catalogue catalogue(db.config());
+    catalogue.execute(bt, statements::insert(bt, {"BC547", 45.0, 300.0, 0.1, 0.5, 110.0, "NPN malý", "NPN"}));
+    catalogue.execute(bt, statements::insert(bt, {"BC557", 45.0, 150.0, 0.1, 0.5, 125.0, "PNP malý", "PNP"}));
+    catalogue.execute(ut, statements::insert(ut, {"J310", 25.0, 0.06, 0.35, "JFET", "N-FET"}));
+    const QList<Catalogue::TableStatement> statements{
+        {&bt, {QStringLiteral("SELECT Nazev_soucastky, Popis FROM Bipolarni_tranzistory ORDER BY Nazev_soucastky"), {}}},
+        {&ut, {QStringLiteral("SELECT Nazev_soucastky FROM Unipolarni_tranzistory WHERE Nazev_soucastky = ?"), {"J310"}}},
+        {&bt, {QStringLiteral("SELECT Nazev_soucastky FROM Bipolarni_tranzistory WHERE Nazev_soucastky = ?"), {"X'"}}},
+        {&bt, {QStringLiteral("SELECT count(*), ? FROM Bipolarni_tranzistory"), {QStringLiteral("„ř“")}}},
+    };
+    QList<QPair<qsizetype, QVariantList>> together;
+    catalogue.eachRowOfEach(statements, [&](qsizetype i, const QVariantList &values) { together.append({i, values}); });
+    QList<QPair<qsizetype, QVariantList>> alone;
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        catalogue.eachRow(*statements[i].category, statements[i].statement, [&](const QVariantList &values) {
+            alone.append({i, values});
+            return true;
+        });
+    }
+    QCOMPARE(together.size(), 4);
+    QCOMPARE(together, alone);
+    QCOMPARE(together[2], (QPair<qsizetype, QVariantList>{1, {QString("J310")}}));
+    QCOMPARE(together[3].second.value(1).toString(), QString("„ř“"));
+
+    const QList<Catalogue::TableStatement> failing{
+        statements[0],
+        {&bt, {QStringLiteral("SELECT Zadny_sloupec FROM Bipolarni_tranzistory"), {}}},
+        statements[1],
+    };
+    bool thrown = false;
+    try {
+        catalogue.eachRowOfEach(failing, [](qsizetype, const QVariantList &) {});
+    } catch (const StoreError &e) {
+        thrown = true;
+        QVERIFY2(e.message().contains("Zadny_sloupec", Qt::CaseInsensitive), qPrintable(e.message()));
+    }
+    QVERIFY(thrown);
+    QCOMPARE(catalogue.allNames(bt), (QStringList{"BC547", "BC557"}));
 }
 
 // A PostgreSQL connection prepares a write the first time it runs it. A

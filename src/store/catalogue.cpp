@@ -668,6 +668,35 @@ void Catalogue::eachRow(const Category &c, const Statement &s, const RowVisitor 
         failStatement(c, q.lastError());
 }
 
+void Catalogue::eachRowOfEach(const QList<TableStatement> &statements, const IndexedRowVisitor &row)
+{
+    for (qsizetype first = 0; first < statements.size();) {
+        const Category &c = *statements[first].category;
+        const QString key = m_config.target(c.alias()).key();
+        QList<Statement> group;
+        qsizetype end = first;
+        while (end < statements.size() && m_config.target(statements[end].category->alias()).key() == key)
+            group.append(statements[end++].statement);
+        const QSqlDatabase db = database(c);
+        QList<QSqlError> errors;
+        if (nativeread::rowsOfEach(db, group, [&](qsizetype i, const QVariantList &values) { row(first + i, values); },
+                                   errors)) {
+            for (const QSqlError &error : std::as_const(errors)) {
+                if (error.isValid())
+                    failStatement(c, error);
+            }
+        } else {
+            for (qsizetype i = 0; i < group.size(); ++i) {
+                eachRow(*statements[first + i].category, group[i], [&](const QVariantList &values) {
+                    row(first + i, values);
+                    return true;
+                });
+            }
+        }
+        first = end;
+    }
+}
+
 bool Catalogue::hasSearchIndex(const Category &c)
 {
     const DatabaseTarget target = m_config.target(c.alias());
@@ -680,7 +709,13 @@ bool Catalogue::hasSearchIndex(const Category &c)
     // moves (read first: a commit landing in between moves the next mark).
     std::optional<QVariant> mark;
     if (engine == DatabaseTarget::Driver::PostgreSQL) {
-        mark = firstValue(c, statements::othersCommits(engine));
+        if (m_passMarks && m_passMarks->contains(target.key())) {
+            mark = m_passMarks->value(target.key());
+        } else {
+            mark = firstValue(c, statements::othersCommits(engine));
+            if (m_passMarks && mark)
+                m_passMarks->insert(target.key(), *mark);
+        }
         const QHash<QString, KeptIndex> &kept = m_searchIndexes[target.key()];
         const auto it = kept.constFind(c.table);
         if (mark && it != kept.cend() && it->writes == m_writes && it->othersCommits == *mark)

@@ -315,6 +315,42 @@ public:
     // returns false or the rows end.
     using RowVisitor = std::function<bool(const QVariantList &values)>;
     void eachRow(const Category &c, const Statement &s, const RowVisitor &row);
+    // Statements of one category or more, each row of each handed to `row`
+    // with the statement's place in the list, in the list's order. On
+    // PostgreSQL the statements next to each other in the list whose
+    // categories share a database go to the server together, in one
+    // exchange; elsewhere each runs on its own. The first failure is thrown,
+    // as by eachRow().
+    struct TableStatement {
+        const Category *category = nullptr;
+        Statement statement;
+    };
+    using IndexedRowVisitor = std::function<void(qsizetype statement, const QVariantList &values)>;
+    void eachRowOfEach(const QList<TableStatement> &statements, const IndexedRowVisitor &row);
+
+    // While one lives, hasSearchIndex() reads the engine's mark of commits
+    // once per database, not once per table: a search asks about every table
+    // at every keystroke, and on a lab's network each look is a round trip.
+    class SearchPass final
+    {
+    public:
+        explicit SearchPass(Catalogue &catalogue) : m_catalogue(catalogue), m_outer(catalogue.m_passMarks.has_value())
+        {
+            if (!m_outer)
+                m_catalogue.m_passMarks.emplace();
+        }
+        ~SearchPass()
+        {
+            if (!m_outer)
+                m_catalogue.m_passMarks.reset();
+        }
+        SearchPass(const SearchPass &) = delete;
+        SearchPass &operator=(const SearchPass &) = delete;
+
+    private:
+        Catalogue &m_catalogue;
+        bool m_outer;
+    };
 
     // A transaction on the database of a category: committed by commit(),
     // rolled back when it goes out of scope uncommitted (an exception on the
@@ -457,6 +493,7 @@ private:
     quint64 m_writes = 0;
     QHash<QString, QHash<QString, KeptCount>> m_counts;  // target key -> table -> count
     QHash<QString, QHash<QString, KeptIndex>> m_searchIndexes;  // target key -> table -> index there
+    std::optional<QHash<QString, QVariant>> m_passMarks;          // an open SearchPass's marks, by target key
     QString m_prefix;
     std::unique_ptr<CatalogueChanges> m_changes;
     int m_openTransactions = 0;

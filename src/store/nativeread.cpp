@@ -648,7 +648,16 @@ void leavePipeline(PGconn *db)
 // mode allows per statement, switched on just before its results); the
 // others give their first value. Each statement's failure is its own; after
 // one fails the server skips the rest, and they fail too.
-void runPipeline(PGconn *db, const std::vector<PostgresStatement> &statements, size_t rowsAt, const RowOf &row,
+// Where a pipeline's rows go: each row of the statements `wanted` names to
+// `row`, with the statement's place; of the others only the first value is
+// kept. The statement at `singleRowAt`, if any, is read a row at a time.
+struct PipelineRows {
+    std::function<bool(size_t statement)> wanted;
+    size_t singleRowAt = std::numeric_limits<size_t>::max();
+    std::function<void(size_t statement, const PGresult *result, int row)> row;
+};
+
+void runPipeline(PGconn *db, const std::vector<PostgresStatement> &statements, const PipelineRows &rows,
                  std::vector<std::optional<QVariant>> &values, std::vector<QSqlError> &errors)
 {
     const size_t count = statements.size();
@@ -681,8 +690,9 @@ void runPipeline(PGconn *db, const std::vector<PostgresStatement> &statements, s
         // libpq 15 carries single-row mode over from the last statement of
         // the connection's previous pipeline into the first of this one: a
         // value may come alone in its row too.
-        if (i == rowsAt)
+        if (i == rows.singleRowAt)
             PQsetSingleRowMode(db);
+        const bool wanted = rows.wanted(i);
         bool finished = false;
         takeResults(db, [&](const PGresult *result) {
             const ExecStatusType status = PQresultStatus(result);
@@ -690,9 +700,9 @@ void runPipeline(PGconn *db, const std::vector<PostgresStatement> &statements, s
                 finished = status == PGRES_TUPLES_OK;
                 if (errors[i].isValid())
                     return;
-                if (i == rowsAt) {
+                if (wanted) {
                     for (int r = 0, n = PQntuples(result); r < n; ++r)
-                        row(result, r);
+                        rows.row(i, result, r);
                 } else if (PQntuples(result) > 0 && !values[i]) {
                     values[i] = postgresValue(result, 0, 0);
                 }
@@ -908,9 +918,11 @@ bool namesAmidValues(const QSqlDatabase &db, QList<PipelinedValue> &before, cons
     const size_t namesAt = size_t(before.size());
     std::vector<std::optional<QVariant>> values;
     std::vector<QSqlError> errors;
-    runPipeline(handle, statements, namesAt, [&](const PGresult *result, int row) {
-        names.appendUtf8(PQgetvalue(result, row, 0), PQgetlength(result, row, 0));
-    }, values, errors);
+    const PipelineRows rows{[&](size_t i) { return i == namesAt; }, namesAt,
+                            [&](size_t, const PGresult *result, int row) {
+                                names.appendUtf8(PQgetvalue(result, row, 0), PQgetlength(result, row, 0));
+                            }};
+    runPipeline(handle, statements, rows, values, errors);
     for (qsizetype i = 0; i < before.size(); ++i) {
         before[i].value = values[size_t(i)];
         before[i].error = errors[size_t(i)];
@@ -920,6 +932,32 @@ bool namesAmidValues(const QSqlDatabase &db, QList<PipelinedValue> &before, cons
         after[i].value = values[namesAt + 1 + size_t(i)];
         after[i].error = errors[namesAt + 1 + size_t(i)];
     }
+    return true;
+}
+
+bool rowsOfEach(const QSqlDatabase &db, const QList<Statement> &list, const IndexedRowVisitor &row,
+                QList<QSqlError> &errors)
+{
+    PGconn *handle = postgresHandle(db);
+    if (!handle)
+        return false;
+    std::vector<PostgresStatement> statements;
+    statements.reserve(size_t(list.size()));
+    for (const Statement &s : list)
+        statements.emplace_back(s);
+    std::vector<std::optional<QVariant>> values;
+    std::vector<QSqlError> failures;
+    QVariantList rowValues;
+    const PipelineRows rows{[](size_t) { return true; }, std::numeric_limits<size_t>::max(),
+                            [&](size_t i, const PGresult *result, int r) {
+                                const int columns = PQnfields(result);
+                                rowValues.resize(columns);
+                                for (int column = 0; column < columns; ++column)
+                                    rowValues[column] = postgresValue(result, r, column);
+                                row(qsizetype(i), rowValues);
+                            }};
+    runPipeline(handle, statements, rows, values, failures);
+    errors = QList<QSqlError>(failures.cbegin(), failures.cend());
     return true;
 }
 

@@ -106,6 +106,17 @@ struct PipelinedValue {
 bool namesAmidValues(const QSqlDatabase &db, QList<PipelinedValue> &before, const Statement &s, Names &names,
                      QSqlError &error, QList<PipelinedValue> &after);
 
+// On a PostgreSQL connection, every statement of `statements` sent in one
+// pipeline, one exchange with the server where they apart take one each;
+// each row of each goes to `row` with the statement's place in the list, in
+// the order of the list. `errors` gets each statement's failure (after one
+// fails the server skips the rest, which fail too); the connection is left
+// as namesAmidValues() leaves it. Returns false, touching nothing, on
+// connections of other drivers.
+using IndexedRowVisitor = std::function<void(qsizetype statement, const QVariantList &values)>;
+bool rowsOfEach(const QSqlDatabase &db, const QList<Statement> &statements, const IndexedRowVisitor &row,
+                QList<QSqlError> &errors);
+
 // Prepares on a PostgreSQL connection a statement that rows() will run, and
 // has the server make the plan that rows() has it keep, without running it:
 // a new server process spends more on both, the first time, than on the run.

@@ -4,6 +4,7 @@
 #include "searchstatements.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace partanex {
@@ -54,71 +55,71 @@ struct TableHits {
     bool complete = true;
 };
 
-// One rank through the index: its rows, at most Asked. With the queue, the
-// statement brings the queued rows too, marked in a last column: those are
-// judged by the scan's rules, and taken where this is their best rank.
-void readRank(Catalogue &catalogue, const Category &c, const Statement &s, Rank rank, bool queued, const Query &q,
-              TableHits &out)
-{
-    const QList<Column> columns = ss::hitColumns(c);
-    qsizetype rows = 0;
-    catalogue.eachRow(c, s, [&](const QVariantList &values) {
-        if (queued && values.value(columns.size()).toInt() == 1) {
-            if (q.rankOf(values.value(0).toString(), values.value(1).toString()) == rank) {
-                out.hits.append(hitOf(c, columns, values, rank));
-                ++out.found;
-            }
-            return true;
-        }
-        out.hits.append(hitOf(c, columns, values, rank));
-        ++rows;
-        return true;
-    });
-    out.found += rows;
-    if (rows >= Asked)
-        out.complete = false;
-}
-
-// A word of the description typed whole is looked up as a whole word first:
-// when that alone fills the rank, the list shows those rows and the common
-// word's every row is never gathered (at a million parts a word a sixth of
-// them hold takes a millisecond instead of tens on SQLite, and on PostgreSQL
-// one posting list instead of the union of every word it begins). Otherwise
-// every word it begins is read, which the whole words are part of.
-void readDescriptionRank(Catalogue &catalogue, const Category &c, ss::Follow follow, const Query &q, TableHits &out)
-{
-    const auto driver = catalogue.driver(c);
-    const bool queued = follow == ss::Follow::Queued;
-    TableHits whole;
-    readRank(catalogue, c, ss::wholeWordHits(c, driver, follow, q, Asked), Rank::Description, queued, q, whole);
-    if (!whole.complete) {
-        out.hits += whole.hits;
-        out.found += whole.found;
-        out.complete = false;
-        return;
-    }
-    readRank(catalogue, c, ss::descriptionHits(c, driver, follow, q, Asked), Rank::Description, queued, q, out);
-}
-
 ss::Follow followOf(Catalogue &catalogue, const Category &c)
 {
     return catalogue.searchIndexQueues(c) ? ss::Follow::Queued : ss::Follow::EachWrite;
 }
 
-// Near misses come by their keys (with the queue, the queued rows come too,
-// and are judged the same way); what a better rank takes is left to it.
-void readNearMisses(Catalogue &catalogue, const Category &c, ss::Follow follow, const Query &q, TableHits &out)
+// One statement of a table's ranks through its index, and what it brought.
+// Every table's statements of a step go to the server together (on
+// PostgreSQL one exchange per database, where each apart would be a round
+// trip), and each row goes to the read it belongs to.
+struct RankRead {
+    enum class Kind {
+        Rank,        // a rank's rows, at most Asked
+        WholeWords,  // the description's rank by whole words first (see below)
+        NearMisses,  // rows by their keys, judged here
+    };
+    const Category *c = nullptr;
+    Kind kind = Kind::Rank;
+    Rank rank = Rank::Prefix;
+    bool queued = false;
+    TableHits taken;
+    qsizetype rows = 0;  // rows that are the rank's as the index says
+};
+
+// A row of `read`. With the queue, a statement brings the queued rows too,
+// marked in a last column: those are judged by the scan's rules, and taken
+// where this is their best rank. Near misses come by their keys (with the
+// queue, the queued rows come too, and are judged the same way); what a
+// better rank takes is left to it.
+void take(RankRead &read, const QList<Column> &columns, const Query &q, const QVariantList &values)
 {
-    if (q.nearMisses.isEmpty())
-        return;
-    const QList<Column> columns = ss::hitColumns(c);
-    catalogue.eachRow(c, ss::keyHits(c, catalogue.driver(c), follow, q.nearMisses), [&](const QVariantList &values) {
-        if (q.rankOf(values.value(0).toString(), values.value(1).toString()) == Rank::NearMiss) {
-            out.hits.append(hitOf(c, columns, values, Rank::NearMiss));
-            ++out.found;
+    if (read.kind == RankRead::Kind::NearMisses
+        || (read.queued && values.value(columns.size()).toInt() == 1)) {
+        if (q.rankOf(values.value(0).toString(), values.value(1).toString()) == read.rank) {
+            read.taken.hits.append(hitOf(*read.c, columns, values, read.rank));
+            ++read.taken.found;
         }
-        return true;
+        return;
+    }
+    read.taken.hits.append(hitOf(*read.c, columns, values, read.rank));
+    ++read.rows;
+}
+
+// The reads run together, each row to its read.
+void runReads(Catalogue &catalogue, const Query &q, const QList<Statement> &statements, std::vector<RankRead> &reads)
+{
+    QList<Catalogue::TableStatement> list;
+    list.reserve(statements.size());
+    std::vector<QList<Column>> columns;
+    columns.reserve(reads.size());
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        list.append({reads[size_t(i)].c, statements[i]});
+        columns.push_back(ss::hitColumns(*reads[size_t(i)].c));
+    }
+    catalogue.eachRowOfEach(list, [&](qsizetype i, const QVariantList &values) {
+        take(reads[size_t(i)], columns[size_t(i)], q, values);
     });
+}
+
+// What a read brought, into its table's hits.
+void add(TableHits &out, const RankRead &read)
+{
+    out.hits += read.taken.hits;
+    out.found += read.taken.found + read.rows;
+    if (read.rows >= Asked)
+        out.complete = false;
 }
 
 // A rank read in statements of its own at different moments may meet a row
@@ -148,24 +149,64 @@ void dropRepeated(TableHits &table)
     table.hits = once;
 }
 
-TableHits indexedHits(Catalogue &catalogue, const Category &c, const Query &q, const StillWanted &check)
+// The indexed tables' ranks, in two steps of one exchange each (on
+// PostgreSQL). A word of the description typed whole is looked up as a
+// whole word first: when that alone fills the rank, the list shows those
+// rows and the common word's every row is never gathered (at a million
+// parts a word a sixth of them hold takes a millisecond instead of tens on
+// SQLite, and on PostgreSQL one posting list instead of the union of every
+// word it begins). Otherwise every word it begins is read in the second
+// step, which the whole words are part of.
+QHash<const Category *, TableHits> indexedHits(Catalogue &catalogue, const QList<const Category *> &tables,
+                                               const Query &q, const StillWanted &check)
 {
-    const auto driver = catalogue.driver(c);
-    const ss::Follow follow = followOf(catalogue, c);
-    const bool queued = follow == ss::Follow::Queued;
-    TableHits out;
-    if (!q.key.isEmpty())
-        readRank(catalogue, c, ss::prefixHits(c, driver, follow, q, Asked), Rank::Prefix, queued, q, out);
+    std::vector<RankRead> reads;
+    QList<Statement> statements;
+    const auto read = [&](const Category &c, RankRead::Kind kind, Rank rank, bool queued, Statement s) {
+        reads.push_back({&c, kind, rank, queued, {}, 0});
+        statements.append(std::move(s));
+    };
+    for (const Category *table : tables) {
+        const Category &c = *table;
+        const auto driver = catalogue.driver(c);
+        const ss::Follow follow = followOf(catalogue, c);
+        const bool queued = follow == ss::Follow::Queued;
+        if (!q.key.isEmpty())
+            read(c, RankRead::Kind::Rank, Rank::Prefix, queued, ss::prefixHits(c, driver, follow, q, Asked));
+        if (q.looksInside())
+            read(c, RankRead::Kind::Rank, Rank::Contains, queued, ss::containsHits(c, driver, follow, q, Asked));
+        if (!q.phrases.isEmpty())
+            read(c, RankRead::Kind::WholeWords, Rank::Description, queued,
+                 ss::wholeWordHits(c, driver, follow, q, Asked));
+        if (!q.nearMisses.isEmpty())
+            read(c, RankRead::Kind::NearMisses, Rank::NearMiss, queued, ss::keyHits(c, driver, follow, q.nearMisses));
+    }
     poll(check);
-    if (q.looksInside())
-        readRank(catalogue, c, ss::containsHits(c, driver, follow, q, Asked), Rank::Contains, queued, q, out);
-    poll(check);
-    if (!q.phrases.isEmpty())
-        readDescriptionRank(catalogue, c, follow, q, out);
-    poll(check);
-    readNearMisses(catalogue, c, follow, q, out);
-    if (queued)
-        dropRepeated(out);
+    runReads(catalogue, q, statements, reads);
+
+    QHash<const Category *, TableHits> out;
+    std::vector<RankRead> more;
+    QList<Statement> moreStatements;
+    for (const RankRead &r : reads) {
+        TableHits &table = out[r.c];
+        if (r.kind != RankRead::Kind::WholeWords || r.rows >= Asked) {
+            add(table, r);
+            continue;
+        }
+        const ss::Follow follow = r.queued ? ss::Follow::Queued : ss::Follow::EachWrite;
+        more.push_back({r.c, RankRead::Kind::Rank, Rank::Description, r.queued, {}, 0});
+        moreStatements.append(ss::descriptionHits(*r.c, catalogue.driver(*r.c), follow, q, Asked));
+    }
+    if (!more.empty()) {
+        poll(check);
+        runReads(catalogue, q, moreStatements, more);
+        for (const RankRead &r : more)
+            add(out[r.c], r);
+    }
+    for (const Category *c : tables) {
+        if (followOf(catalogue, *c) == ss::Follow::Queued)
+            dropRepeated(out[c]);
+    }
     return out;
 }
 
@@ -237,14 +278,24 @@ SearchResults findParts(Catalogue &catalogue, const Query &query, const StillWan
         results.total = 0;
         return results;
     }
+    const Catalogue::SearchPass pass(catalogue);
+    QList<const Category *> indexed;
+    for (const Category &c : categories()) {
+        if (catalogue.hasSearchIndex(c))
+            indexed.append(&c);
+    }
+    const QHash<const Category *, TableHits> found = indexedHits(catalogue, indexed, query, check);
     qsizetype total = 0;
     bool complete = true;
     for (const Category &c : categories()) {
-        poll(check);
-        const bool indexed = catalogue.hasSearchIndex(c);
-        if (!indexed)
+        TableHits table;
+        if (indexed.contains(&c)) {
+            table = found.value(&c);
+        } else {
+            poll(check);
             results.scannedTables.append(c.table);
-        TableHits table = indexed ? indexedHits(catalogue, c, query, check) : scannedHits(catalogue, c, query, check);
+            table = scannedHits(catalogue, c, query, check);
+        }
         total += table.found;
         complete = complete && table.complete;
         results.hits += table.hits;
@@ -259,7 +310,17 @@ qsizetype countParts(Catalogue &catalogue, const Query &query, const StillWanted
 {
     if (query.isEmpty())
         return 0;
+    const Catalogue::SearchPass pass(catalogue);
     qsizetype total = 0;
+    // Every indexed table's counts in one step: a rank's count is a value,
+    // the queued rows and the near misses are rows judged here.
+    enum class Kind { Count, Queued, NearMisses };
+    struct Counted {
+        const Category *c;
+        Kind kind;
+    };
+    std::vector<Counted> counted;
+    QList<Catalogue::TableStatement> statements;
     for (const Category &c : categories()) {
         poll(check);
         if (!catalogue.hasSearchIndex(c)) {
@@ -268,31 +329,34 @@ qsizetype countParts(Catalogue &catalogue, const Query &query, const StillWanted
         }
         const auto driver = catalogue.driver(c);
         const ss::Follow follow = followOf(catalogue, c);
-        auto count = [&](const Statement &s) {
-            poll(check);
-            const std::optional<QVariant> n = catalogue.firstValue(c, s);
-            return n ? n->toLongLong() : 0;
+        const auto ask = [&](Kind kind, Statement s) {
+            counted.push_back({&c, kind});
+            statements.append({&c, std::move(s)});
         };
         if (!query.key.isEmpty())
-            total += count(ss::prefixCount(c, driver, follow, query));
+            ask(Kind::Count, ss::prefixCount(c, driver, follow, query));
         if (query.looksInside())
-            total += count(ss::containsCount(c, driver, follow, query));
+            ask(Kind::Count, ss::containsCount(c, driver, follow, query));
         if (!query.phrases.isEmpty())
-            total += count(ss::descriptionCount(c, driver, follow, query));
+            ask(Kind::Count, ss::descriptionCount(c, driver, follow, query));
         // The queued rows the three counts left out, judged as the scan
-        // would (the near misses' read below judges its own).
-        if (follow == ss::Follow::Queued) {
-            catalogue.eachRow(c, ss::queuedHits(c), [&](const QVariantList &values) {
-                const std::optional<Rank> rank = query.rankOf(values.value(0).toString(), values.value(1).toString());
-                if (rank && *rank != Rank::NearMiss)
-                    ++total;
-                return true;
-            });
-        }
-        TableHits nearMisses;
-        readNearMisses(catalogue, c, follow, query, nearMisses);
-        total += nearMisses.found;
+        // would (the near misses' read judges its own).
+        if (follow == ss::Follow::Queued)
+            ask(Kind::Queued, ss::queuedHits(c));
+        if (!query.nearMisses.isEmpty())
+            ask(Kind::NearMisses, ss::keyHits(c, driver, follow, query.nearMisses));
     }
+    poll(check);
+    catalogue.eachRowOfEach(statements, [&](qsizetype i, const QVariantList &values) {
+        const Counted &what = counted[size_t(i)];
+        if (what.kind == Kind::Count) {
+            total += values.value(0).toLongLong();
+            return;
+        }
+        const std::optional<Rank> rank = query.rankOf(values.value(0).toString(), values.value(1).toString());
+        if (what.kind == Kind::Queued ? rank && *rank != Rank::NearMiss : rank == Rank::NearMiss)
+            ++total;
+    });
     return total;
 }
 
@@ -301,28 +365,41 @@ std::optional<SimilarPart> similarPart(Catalogue &catalogue, const QString &name
     const QString key = searchtext::nameKey(name.trimmed());
     if (key.isEmpty())
         return std::nullopt;
-    // The same key anywhere beats a typo in the first table.
+    // The same key anywhere beats a typo in the first table. Each round asks
+    // the first table, then the others at once (on PostgreSQL one exchange):
+    // the first table in tab order with a part wins.
+    const Catalogue::SearchPass pass(catalogue);
     const QList<QStringList> rounds{{key}, searchtext::nearMissKeys(key)};
     for (const QStringList &keys : rounds) {
         if (keys.isEmpty())
             continue;
+        QList<Catalogue::TableStatement> statements;
+        std::vector<bool> queued;
         for (const Category &c : categories()) {
-            poll(check);
-            std::optional<SimilarPart> found;
             const ss::Follow follow = followOf(catalogue, c);
-            const qsizetype marker = ss::hitColumns(c).size();
-            catalogue.eachRow(c, ss::keyHits(c, catalogue.driver(c), follow, keys), [&](const QVariantList &values) {
+            queued.push_back(follow == ss::Follow::Queued);
+            statements.append({&c, ss::keyHits(c, catalogue.driver(c), follow, keys)});
+        }
+        std::vector<std::optional<QString>> found(statements.size());
+        for (const auto &[from, count] : {std::pair<qsizetype, qsizetype>{0, 1}, {1, statements.size() - 1}}) {
+            poll(check);
+            catalogue.eachRowOfEach(statements.mid(from, count), [&](qsizetype at, const QVariantList &values) {
+                const qsizetype i = from + at;
+                if (found[size_t(i)])
+                    return;
                 // A queued row comes whatever its key: it counts only if the
                 // key is one of those asked for.
                 const QString name = values.value(0).toString();
-                if (follow == ss::Follow::Queued && values.value(marker).toInt() == 1
+                const qsizetype marker = ss::hitColumns(*statements[i].category).size();
+                if (queued[size_t(i)] && values.value(marker).toInt() == 1
                     && !keys.contains(searchtext::nameKey(name)))
-                    return true;
-                found = SimilarPart{c.code, name};
-                return false;
+                    return;
+                found[size_t(i)] = name;
             });
-            if (found)
-                return found;
+            for (qsizetype i = from; i < from + count; ++i) {
+                if (found[size_t(i)])
+                    return SimilarPart{statements[i].category->code, *found[size_t(i)]};
+            }
         }
     }
     return std::nullopt;
@@ -330,6 +407,7 @@ std::optional<SimilarPart> similarPart(Catalogue &catalogue, const QString &name
 
 bool searchIndexed(Catalogue &catalogue)
 {
+    const Catalogue::SearchPass pass(catalogue);
     return std::all_of(categories().cbegin(), categories().cend(),
                        [&](const Category &c) { return catalogue.hasSearchIndex(c); });
 }
