@@ -624,19 +624,12 @@ QList<QVariantList> Catalogue::rows(const Category &c)
 
 QList<QVariantList> Catalogue::readRows(const Category &c, const Statement &s)
 {
-    QSqlQuery q(database(c));
-    run(c, q, s);
     QList<QVariantList> result;
-    const int columns = int(c.columns.size());
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row.append(q.value(i));
-        result.append(row);
-    }
-    if (q.lastError().isValid())
-        failStatement(c, q.lastError());
+    const qsizetype columns = c.columns.size();
+    eachRow(c, s, [&](const QVariantList &values) {
+        result.append(values.mid(0, columns));
+        return true;
+    });
     return result;
 }
 

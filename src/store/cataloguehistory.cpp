@@ -232,6 +232,8 @@ QList<PartRow> Catalogue::readParts(const Category &c, const Statement &s)
         });
         return rows;
     }
+    // Through Qt's driver, as the writes around these reads: its query of a
+    // write may still hold the connection when the next read comes.
     QSqlQuery q(database(c));
     run(c, q, s);
     while (q.next()) {
@@ -249,30 +251,27 @@ QList<PartRow> Catalogue::readParts(const Category &c, const Statement &s)
 
 QList<HistoryRecord> Catalogue::readRecords(const Category &c, const Statement &s)
 {
-    QSqlQuery q(database(c));
-    run(c, q, s);
     QList<HistoryRecord> records;
-    while (q.next()) {
+    eachRow(c, s, [&](const QVariantList &values) {
         HistoryRecord r;
-        r.id = q.value(0).toLongLong();
-        r.when = QDateTime::fromString(q.value(1).toString(), Qt::ISODateWithMs);
-        r.user = q.value(2).toString();
-        r.host = q.value(3).toString();
-        r.databaseUser = q.value(4).toString();
-        r.session = q.value(5).toString();
-        r.table = q.value(6).toString();
-        r.name = q.value(7).toString();
-        r.operation = history::operationOf(q.value(8).toString()).value_or(HistoryOperation::Change);
-        r.batch = q.value(9).toString();
+        r.id = values.value(0).toLongLong();
+        r.when = QDateTime::fromString(values.value(1).toString(), Qt::ISODateWithMs);
+        r.user = values.value(2).toString();
+        r.host = values.value(3).toString();
+        r.databaseUser = values.value(4).toString();
+        r.session = values.value(5).toString();
+        r.table = values.value(6).toString();
+        r.name = values.value(7).toString();
+        r.operation = history::operationOf(values.value(8).toString()).value_or(HistoryOperation::Change);
+        r.batch = values.value(9).toString();
         if (const Category *of = categoryOfTable(r.table)) {
             r.table = of->table;
-            r.before = history::decodeRow(*of, q.value(10).toString());
-            r.after = history::decodeRow(*of, q.value(11).toString());
+            r.before = history::decodeRow(*of, values.value(10).toString());
+            r.after = history::decodeRow(*of, values.value(11).toString());
         }
         records.append(r);
-    }
-    if (q.lastError().isValid())
-        failStatement(c, q.lastError());
+        return true;
+    });
     return records;
 }
 
