@@ -97,6 +97,7 @@ private slots:
     void unmatchedSubTypeIsKept();
     void vanishedPartLoadsEmpty_data() { addFiveCodes(); }
     void vanishedPartLoadsEmpty();
+    void failedLookupLeavesTheFieldsBefore();
     void showKonecAndClose_data();
     void showKonecAndClose();
     void loadsTheNameItIsGiven();
@@ -535,6 +536,36 @@ void TestChangeDialogs::vanishedPartLoadsEmpty()
     QVERIFY(child<QPlainTextEdit>(dialog, memoName(c))->toPlainText().isEmpty());
     for (QCheckBox *flag : dialog->findChildren<QCheckBox *>())
         QVERIFY(!flag->isChecked());
+}
+
+// The field look-ups go to the server together: one that fails (here a
+// column renamed away under the dialog) still leaves the fields before it
+// with the part's values and those from it on as they were, with the
+// engine's message.
+void TestChangeDialogs::failedLookupLeavesTheFieldsBefore()
+{
+    const Category &c = category("BT");
+    App app;
+    addListedPart(app, c, "K1", {1, 2, 3, 4, 5});
+    addListedPart(app, c, "K2", {6, 7, 8, 9, 10});
+    app.start();
+    ChangeDialog *dialog = openOn(app, c, "K2");
+    QCOMPARE(press(dialog, "btnKonecBT").size(), 0);
+    child<QLineEdit>(dialog, edit(c, 4))->setText("x");
+    child<QLineEdit>(dialog, edit(c, 5))->setText("y");
+    const QString broken = c.columnsOf(ColumnKind::Number)[2].name;
+    app.db.exec(QString("ALTER TABLE %1 RENAME COLUMN %2 TO Prejmenovano").arg(c.table, broken));
+
+    BoxRecorder boxes;
+    openOn(app, c, "K1");
+
+    QCOMPARE(boxes.boxes().size(), 1);
+    QVERIFY2(boxes.texts().first().contains(broken, Qt::CaseInsensitive), qPrintable(boxes.texts().first()));
+    const QStringList shown{child<QLineEdit>(dialog, edit(c, 1))->text(), child<QLineEdit>(dialog, edit(c, 2))->text(),
+                            child<QLineEdit>(dialog, edit(c, 3))->text(), child<QLineEdit>(dialog, edit(c, 4))->text(),
+                            child<QLineEdit>(dialog, edit(c, 5))->text()};
+    QCOMPARE(shown, (QStringList{"K1", "1", "2", "x", "y"}));
+    app.db.exec(QString("ALTER TABLE %1 RENAME COLUMN Prejmenovano TO %2").arg(c.table, broken));
 }
 
 void TestChangeDialogs::showKonecAndClose_data()

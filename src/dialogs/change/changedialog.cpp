@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include <utility>
+#include <vector>
 
 namespace partanex {
 
@@ -55,18 +56,29 @@ void ChangeDialog::formShow()
             return;
         // One look-up per field, in screen order: a failure leaves the fields
         // loaded so far with their new contents. What they read together is
-        // the row the dialog remembers.
-        PartRow loaded;
-        bool found = false;
-        for (int i = 0; i < m_category.columns.size(); ++i) {
-            const Column &col = m_category.columns[i];
-            const std::optional<QVariant> stored =
-                m_catalogue.firstValue(m_category, statements::fieldLookup(m_category, col.name, *name));
-            m_form->load(i, stored.value_or(QVariant()));
-            loaded.append(stored.value_or(QVariant()));
-            found = found || (col.kind == ColumnKind::Name && stored.has_value());
-        }
-        if (found)
+        // the row the dialog remembers. The look-ups go to the server
+        // together (on PostgreSQL one exchange, where each alone is a round
+        // trip), and each field is filled as its answer comes.
+        const qsizetype columns = m_category.columns.size();
+        QList<Catalogue::TableStatement> lookups;
+        for (const Column &col : m_category.columns)
+            lookups.append({&m_category, statements::fieldLookup(m_category, col.name, *name)});
+        PartRow loaded(columns);
+        std::vector<bool> answered(size_t(columns), false);
+        qsizetype filled = 0;
+        const auto fillTo = [&](qsizetype end) {
+            for (; filled < end; ++filled)
+                m_form->load(int(filled), loaded[filled]);
+        };
+        m_catalogue.eachRowOfEach(lookups, [&](qsizetype i, const QVariantList &values) {
+            if (answered[size_t(i)])
+                return;
+            answered[size_t(i)] = true;
+            loaded[i] = values.value(0);
+            fillTo(i + 1);
+        });
+        fillTo(columns);
+        if (answered[size_t(m_category.nameIndex())])
             m_loaded = loaded;
     });
     // A save of the loaded part will be a stale-save check: the server's
