@@ -35,6 +35,7 @@ namespace {
 
 struct WriteTimes {
     Measured add;
+    Measured open;
     Measured change;
     Measured changeAgain;
     Measured remove;
@@ -66,8 +67,17 @@ WriteTimes writeOnce(Timings &t, Program &program, const Category &bt, qsizetype
     // The first save of a run, then another: on PostgreSQL a connection
     // prepares the recorded change at its first save and reuses the plan.
     for (Measured *time : {&times.change, &times.changeAgain}) {
-        change->openFor(name);
-        settle();
+        if (time == &times.change) {
+            // The dialog opened on the part: its fields read, and with the
+            // history the save's statement prepared.
+            times.open = t.program([&] {
+                change->openFor(name);
+                settle();
+            });
+        } else {
+            change->openFor(name);
+            settle();
+        }
         child<QLineEdit>(change, QStringLiteral("Edit2BT"))->setText(time == &times.change ? QStringLiteral("11")
                                                                                             : QStringLiteral("12"));
         *time = t.program([&] {
@@ -111,6 +121,7 @@ QList<Result> measureHistory(const QString &engine, const DatabaseTarget &target
     t.countRoundTrips(options.roundTrips);
     QMap<QString, QString> targets;
     const QString add = QStringLiteral("add, with the history against without (dialog, list refilled)");
+    const QString opened = QStringLiteral("change dialog opened on a part, with the history against without");
     const QString change = QStringLiteral("change with its stale-save check, against without (dialog, first save)");
     const QString changeAgain = QStringLiteral("change with its stale-save check, against without (dialog, next save)");
     const QString remove = QStringLiteral("delete, with the history against without (confirmed, list refilled)");
@@ -119,6 +130,8 @@ QList<Result> measureHistory(const QString &engine, const DatabaseTarget &target
         // The dialogs' and the tab's own handlers.
         t.handler(name);
     }
+    targets[opened] = QStringLiteral("reported");
+    t.handler(opened);
 
     // Without the history: its table set aside, so that a program started
     // now finds none and runs the Parts' own statements.
@@ -150,6 +163,7 @@ QList<Result> measureHistory(const QString &engine, const DatabaseTarget &target
         if (run < 0)
             continue;
         t.add(add, with.add, without.add);
+        t.add(opened, with.open, without.open);
         t.add(change, with.change, without.change);
         t.add(changeAgain, with.changeAgain, without.changeAgain);
         t.add(remove, with.remove, without.remove);
