@@ -166,11 +166,14 @@ QHash<const Category *, TableHits> indexedHits(Catalogue &catalogue, const QList
         reads.push_back({&c, kind, rank, queued, {}, 0});
         statements.append(std::move(s));
     };
+    QList<const Category *> queuedTables;
     for (const Category *table : tables) {
         const Category &c = *table;
         const auto driver = catalogue.driver(c);
         const ss::Follow follow = followOf(catalogue, c);
         const bool queued = follow == ss::Follow::Queued;
+        if (queued)
+            queuedTables.append(&c);
         if (!q.key.isEmpty())
             read(c, RankRead::Kind::Rank, Rank::Prefix, queued, ss::prefixHits(c, driver, follow, q, Asked));
         if (q.looksInside())
@@ -203,10 +206,8 @@ QHash<const Category *, TableHits> indexedHits(Catalogue &catalogue, const QList
         for (const RankRead &r : more)
             add(out[r.c], r);
     }
-    for (const Category *c : tables) {
-        if (followOf(catalogue, *c) == ss::Follow::Queued)
-            dropRepeated(out[c]);
-    }
+    for (const Category *c : std::as_const(queuedTables))
+        dropRepeated(out[c]);
     return out;
 }
 
