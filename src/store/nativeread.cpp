@@ -642,21 +642,21 @@ void leavePipeline(PGconn *db)
     }
 }
 
-// Runs `statements` in one pipeline, sent at once with one sync: one
-// exchange. They run on the server in their order. Statement `rowsAt`
-// hands its rows to `row` as they arrive (single-row mode, which pipeline
-// mode allows per statement, switched on just before its results); the
-// others give their first value. Each statement's failure is its own; after
-// one fails the server skips the rest, and they fail too.
 // Where a pipeline's rows go: each row of the statements `wanted` names to
 // `row`, with the statement's place; of the others only the first value is
-// kept. The statement at `singleRowAt`, if any, is read a row at a time.
+// kept. The statement at `singleRowAt`, if any, hands its rows over as they
+// arrive (single-row mode, which pipeline mode allows per statement,
+// switched on just before its results).
 struct PipelineRows {
     std::function<bool(size_t statement)> wanted;
     size_t singleRowAt = std::numeric_limits<size_t>::max();
     std::function<void(size_t statement, const PGresult *result, int row)> row;
 };
 
+// Runs `statements` in one pipeline, sent at once with one sync: one
+// exchange. They run on the server in their order, their rows and values
+// going where `rows` says. Each statement's failure is its own; after one
+// fails the server skips the rest, and they fail too.
 void runPipeline(PGconn *db, const std::vector<PostgresStatement> &statements, const PipelineRows &rows,
                  std::vector<std::optional<QVariant>> &values, std::vector<QSqlError> &errors)
 {
