@@ -382,7 +382,10 @@ std::optional<SimilarPart> similarPart(Catalogue &catalogue, const QString &name
             statements.append({&c, ss::keyHits(c, catalogue.driver(c), follow, keys)});
         }
         std::vector<std::optional<QString>> found(statements.size());
-        for (const auto &[from, count] : {std::pair<qsizetype, qsizetype>{0, 1}, {1, statements.size() - 1}}) {
+        for (const std::pair<qsizetype, qsizetype> &part :
+             {std::pair<qsizetype, qsizetype>{0, 1}, {1, statements.size() - 1}}) {
+            const qsizetype from = part.first;
+            const qsizetype count = part.second;
             poll(check);
             catalogue.eachRowOfEach(statements.mid(from, count), [&](qsizetype at, const QVariantList &values) {
                 const qsizetype i = from + at;
