@@ -506,9 +506,12 @@ QList<Result> measure(const QString &engine, const DatabaseTarget &target, const
         createEmpty(into);
         const TransferPeak exported = transferPeak(QStringLiteral("export"), target, file);
         const TransferPeak imported = transferPeak(QStringLiteral("import"), into, file);
-        if (imported.rows != parts)
+        // Every row exported is imported: a kept catalogue may hold a part or
+        // two more than it was filled with (the history's bench adds one).
+        if (imported.rows != exported.rows || exported.rows < parts)
             throw std::runtime_error("the import wrote " + std::to_string(imported.rows) + " of "
-                                     + std::to_string(parts) + " rows");
+                                     + std::to_string(exported.rows) + " rows exported (" + std::to_string(parts)
+                                     + " filled)");
         results.append({engine, parts, QStringLiteral("CSV export of BT: peak memory above idle, MiB"), exported.rows,
                         exported.kib / 1024, 0, QStringLiteral("< 64")});
         results.append({engine, parts, QStringLiteral("CSV import of BT: peak memory above idle, MiB"), imported.rows,
