@@ -370,17 +370,20 @@ std::optional<SimilarPart> similarPart(Catalogue &catalogue, const QString &name
     // the first table, then the others at once (on PostgreSQL one exchange):
     // the first table in tab order with a part wins.
     const Catalogue::SearchPass pass(catalogue);
+    // Each table's index as it is, and where a queued row's mark stands.
+    std::vector<ss::Follow> follows;
+    std::vector<qsizetype> markers;
+    for (const Category &c : categories()) {
+        follows.push_back(followOf(catalogue, c));
+        markers.push_back(ss::hitColumns(c).size());
+    }
     const QList<QStringList> rounds{{key}, searchtext::nearMissKeys(key)};
     for (const QStringList &keys : rounds) {
         if (keys.isEmpty())
             continue;
         QList<Catalogue::TableStatement> statements;
-        std::vector<bool> queued;
-        for (const Category &c : categories()) {
-            const ss::Follow follow = followOf(catalogue, c);
-            queued.push_back(follow == ss::Follow::Queued);
-            statements.append({&c, ss::keyHits(c, catalogue.driver(c), follow, keys)});
-        }
+        for (const Category &c : categories())
+            statements.append({&c, ss::keyHits(c, catalogue.driver(c), follows[size_t(c.index())], keys)});
         std::vector<std::optional<QString>> found(statements.size());
         for (const std::pair<qsizetype, qsizetype> &part :
              {std::pair<qsizetype, qsizetype>{0, 1}, {1, statements.size() - 1}}) {
@@ -394,8 +397,7 @@ std::optional<SimilarPart> similarPart(Catalogue &catalogue, const QString &name
                 // A queued row comes whatever its key: it counts only if the
                 // key is one of those asked for.
                 const QString name = values.value(0).toString();
-                const qsizetype marker = ss::hitColumns(*statements[i].category).size();
-                if (queued[size_t(i)] && values.value(marker).toInt() == 1
+                if (follows[size_t(i)] == ss::Follow::Queued && values.value(markers[size_t(i)]).toInt() == 1
                     && !keys.contains(searchtext::nameKey(name)))
                     return;
                 found[size_t(i)] = name;
