@@ -127,6 +127,7 @@ private slots:
     void similarPart_data();
     void similarPart();
     void toolMakesTheIndexAndSearches();
+    void upgradeRemakesAnEarlierIndex_data();
     void upgradeRemakesAnEarlierIndex();
     void hitsWithoutDescriptionOrAscii_data();
     void hitsWithoutDescriptionOrAscii();
@@ -351,8 +352,8 @@ void TestSearch::writesFromOutsideAreFound()
 // Hundreds of writes of every kind, as another program may make them, over
 // a small set of names so that they meet the same rows again and again: new
 // parts, deletions, renames, new descriptions, changes of a number only,
-// and on SQLite a row moved to another rowid and a deleted rowid taken by a
-// new row. After each few writes the index answers as the scan of a
+// and on SQLite a row moved to another rowid, a deleted rowid taken by a
+// new row and the engine's REPLACE in each of its forms. After each few writes the index answers as the scan of a
 // catalogue given the same writes does, and on SQLite the rows waiting to
 // go into the full-text tables never reach the batch's size.
 void TestSearch::everyKindOfWriteKeepsTheIndexTrue()
@@ -386,7 +387,7 @@ void TestSearch::everyKindOfWriteKeepsTheIndexTrue()
                               "omega", "lm1200", "BC1399"};
     for (int step = 0; step < 600; ++step) {
         const QStringList names = stored();
-        const int kind = names.isEmpty() ? 0 : random.bounded(sqlite ? 8 : 6);
+        const int kind = names.isEmpty() ? 0 : random.bounded(sqlite ? 12 : 6);
         const QString name = names.isEmpty() ? QString() : pick(names);
         switch (kind) {
         case 0:
@@ -435,9 +436,44 @@ void TestSearch::everyKindOfWriteKeepsTheIndexTrue()
             }
             break;
         }
+        // The engine's own REPLACE deletes the row it replaces without
+        // firing the delete triggers (another program's connection has
+        // recursive triggers off, as the engine's default is): a row put
+        // in by a name already there, a rename onto another part's name,
+        // and a row put in at another row's rowid; and a write the engine
+        // ignores for colliding.
+        case 8:
+            both(QString("INSERT OR REPLACE INTO Bipolarni_tranzistory(Nazev_soucastky, Popis) VALUES ('%1', '%2')")
+                     .arg(name, someDescription()));
+            break;
+        case 9: {
+            const QString other = pick(names);
+            both(QString("UPDATE OR REPLACE Bipolarni_tranzistory SET Nazev_soucastky = '%1' "
+                         "WHERE Nazev_soucastky = '%2'")
+                     .arg(other, name));
+            break;
+        }
+        case 10: {
+            const QString added = someName();
+            if (!names.contains(added))
+                both(QString("REPLACE INTO Bipolarni_tranzistory(rowid, Nazev_soucastky, Popis) "
+                             "SELECT rowid, '%1', '%2' FROM Bipolarni_tranzistory WHERE Nazev_soucastky = '%3'")
+                         .arg(added, someDescription(), name));
+            break;
+        }
+        case 11:
+            // Ignored: the row it collides with stays as it was.
+            both(QString("INSERT OR IGNORE INTO Bipolarni_tranzistory(Nazev_soucastky, Popis) VALUES ('%1', '%2')")
+                     .arg(name, someDescription()));
+            break;
         }
         if (sqlite) {
-            const int waiting = indexed.query("SELECT count(*) FROM Bipolarni_tranzistory_hledani_cekajici")
+            // What the writes' own triggers queued; a row queued ahead of a
+            // REPLACE waits for the next of them.
+            const int waiting = indexed
+                                    .query(QString("SELECT count(*) FROM Bipolarni_tranzistory_hledani_cekajici "
+                                                   "WHERE zapsano <> %1")
+                                               .arg(statements::search::BeforeReplace))
                                     .value(0)
                                     .value(0)
                                     .toInt();
@@ -574,23 +610,41 @@ void TestSearch::toolMakesTheIndexAndSearches()
     QCOMPARE(none.err, "Nic nenalezeno.\n");
 }
 
+void TestSearch::upgradeRemakesAnEarlierIndex_data()
+{
+    QTest::addColumn<bool>("queued");
+    QTest::newRow("full-text tables written at each write") << false;
+    QTest::newRow("queue without the triggers ahead of a REPLACE") << true;
+}
+
 // A catalogue whose index an earlier version made: the search uses it as it
 // is, and upgrade makes it anew in this version's layout without touching a
 // row of the five tables, once.
 void TestSearch::upgradeRemakesAnEarlierIndex()
 {
+    QFETCH(bool, queued);
     TestCatalogue db;
     if (db.isPostgreSQL())
         QSKIP("PostgreSQL's index has had one layout");
     addFixture(db);
-    for (const Category &c : categories())
-        addEarlierIndex(db, c);
+    if (queued) {
+        Catalogue catalogue(db.config());
+        indexEverything(catalogue);
+        for (const Category &c : categories()) {
+            db.exec(QString("DROP TRIGGER %1_hledani_pred_vlozenim").arg(c.table));
+            db.exec(QString("DROP TRIGGER %1_hledani_pred_zmenou").arg(c.table));
+        }
+    } else {
+        for (const Category &c : categories())
+            addEarlierIndex(db, c);
+    }
     // A change the earlier triggers kept, before the upgrade.
     db.exec("UPDATE Bipolarni_tranzistory SET Popis = 'Přejmenovaný' WHERE Nazev_soucastky = 'BD139'");
     const QList<QList<QVariantList>> before = everyRow(db);
     {
         Catalogue catalogue(db.config());
         QVERIFY(searchIndexed(catalogue));
+        QCOMPARE(catalogue.searchIndexQueues(BT), queued);
         QVERIFY(!catalogue.searchIndexCurrent(BT));
         const SearchResults results = findParts(catalogue, searchtext::Query("vykonovy"));
         QCOMPARE(results.scannedTables, QStringList{});
@@ -612,10 +666,26 @@ void TestSearch::upgradeRemakesAnEarlierIndex()
     QCOMPARE(names("prejmenovany"), QStringList{"BT BD139 3"});
     QCOMPARE(names("547"), (QStringList{"BT BC547 2", "BT bc547 2", "BT BC547B 2"}));
     QCOMPARE(names("tl071"), (QStringList{"OA TL071 1", "OA NE5532 3", "OA TL072 4"}));
-    // The new triggers keep it.
+    // The new triggers keep it, through a REPLACE too.
     db.exec("UPDATE Operacni_zesilovace SET Nazev_soucastky = 'TL081', Popis = 'Jiný' WHERE Nazev_soucastky = 'TL071'");
     QCOMPARE(names("tl081"), QStringList{"OA TL081 1"});
     QCOMPARE(names("nizkosumovy"), QStringList{"OA NE5532 3"});
+    // A REPLACE at a part's rowid, and enough writes after it to merge the
+    // queue: the part that took the rowid is not found by the words of the
+    // one it replaced.
+    db.exec("REPLACE INTO Operacni_zesilovace(rowid, Nazev_soucastky, Popis) "
+            "SELECT rowid, 'NE5534', 'Nahrazený' FROM Operacni_zesilovace WHERE Nazev_soucastky = 'LM358'");
+    for (int i = 0; i < statements::search::QueueLimit; ++i)
+        db.addPart(OA, QString("OP%1").arg(i), {"Low_noise", "Sym"}, {}, "Další");
+    QCOMPARE(db.query("SELECT count(*) FROM Operacni_zesilovace_hledani_cekajici WHERE id = "
+                      "(SELECT rowid FROM Operacni_zesilovace WHERE Nazev_soucastky = 'NE5534')")
+                 .value(0)
+                 .value(0)
+                 .toInt(),
+             0);
+    QCOMPARE(names("nahrazeny"), QStringList{"OA NE5534 3"});
+    QCOMPARE(names("dvojity"), QStringList{});
+    QCOMPARE(countParts(catalogue, searchtext::Query("dvojity")), 0);
 }
 
 void TestSearch::hitsWithoutDescriptionOrAscii_data()

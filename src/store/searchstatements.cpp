@@ -438,6 +438,26 @@ QStringList createIndex(const Category &c, Driver driver)
     };
     const QString queueNew = queueRow("new", QStringLiteral("0, NULL, NULL"));
     const QString queueOld = queueRow("old", QStringLiteral("1, %1, old.%2").arg(oldKey, DescriptionColumn));
+    // The engine's REPLACE deletes the row a new or changed row collides
+    // with (by the name, or by the rowid) without firing the delete trigger,
+    // unless the writing connection has recursive triggers on, which another
+    // program's has not by default. Before a row goes in, or takes another
+    // name or rowid, whatever row it could collide with is queued as held:
+    // if it is replaced, the merge takes its entries out; if it stays (the
+    // engine ignored the write), the merge puts the same entries back. A
+    // failed write takes its queued rows back with it. Marked BeforeReplace,
+    // such an entry sets no merge off: a merge between this and the deletion
+    // would put the doomed row's entries back for good.
+    const QString colliding =
+        QStringLiteral("INSERT INTO %1(id, zapsano, klic, popis) SELECT %2.rowid, %3, %4, %2.%5 FROM %2 "
+                       "WHERE (%2.%6 = new.%6 OR %2.rowid = new.rowid) %7"
+                       "AND NOT EXISTS (SELECT 1 FROM %1 WHERE id = %2.rowid);")
+            .arg(queue, c.table)
+            .arg(BeforeReplace)
+            .arg(keyOf(driver, c.table), DescriptionColumn, NameColumn);
+    const QString collidingNew = colliding.arg(QString());
+    const QString collidingChanged = colliding.arg(QStringLiteral("AND %1.rowid <> old.rowid ").arg(c.table));
+    const QString renamed = QStringLiteral("old.%1 IS NOT new.%1 OR old.rowid IS NOT new.rowid").arg(NameColumn);
     // A change queues only what changes the tables' text: the program's own
     // update sets every column, and most changes keep the key and the
     // description as they were.
@@ -485,8 +505,14 @@ QStringList createIndex(const Category &c, Driver driver)
                 .arg(object(c, "smazani"), c.table, queueOld),
             QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 WHEN %3 BEGIN %4 %5 END")
                 .arg(object(c, "zmena"), c.table, changed, queueOld, queueNew),
-            QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN (SELECT count(*) FROM %2) >= %3 BEGIN %4 END")
+            QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 BEGIN %3 END")
+                .arg(object(c, "pred_vlozenim"), c.table, collidingNew),
+            QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE ON %2 WHEN %3 BEGIN %4 END")
+                .arg(object(c, "pred_zmenou"), c.table, renamed, collidingChanged),
+            QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN new.zapsano IS NOT %3 "
+                           "AND (SELECT count(*) FROM %2) >= %4 BEGIN %5 END")
                 .arg(object(c, "slouceni"), queue)
+                .arg(BeforeReplace)
                 .arg(QueueLimit)
                 .arg(merge)};
 }
@@ -507,6 +533,8 @@ QStringList dropIndex(const Category &c, Driver driver)
     return {QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(object(c, "vlozeni")),
             QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(object(c, "smazani")),
             QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(object(c, "zmena")),
+            QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(object(c, "pred_vlozenim")),
+            QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(object(c, "pred_zmenou")),
             QStringLiteral("DROP TABLE IF EXISTS %1").arg(object(c, "cekajici")),
             QStringLiteral("DROP TABLE IF EXISTS %1").arg(object(c, "klice")),
             QStringLiteral("DROP TABLE IF EXISTS %1").arg(object(c, "nazev")),
@@ -551,13 +579,15 @@ int queueObjectCount()
 Statement outdatedIndexObjects(const Category &c)
 {
     // What this version made differently: the full-text tables' options,
-    // and the queue the triggers write into with the keys' own table.
+    // the queue the triggers write into with the keys' own table, and the
+    // triggers that queue a row a REPLACE may delete.
     const Statement queue = queueObjects(c);
     return {QStringLiteral("SELECT (SELECT count(*) FROM sqlite_master WHERE name IN (?, ?) AND sql NOT LIKE ?) "
-                           "+ %1 - (%2)")
+                           "+ %1 - (%2) + 2 - (SELECT count(*) FROM sqlite_master WHERE name IN (?, ?))")
                 .arg(queueObjectCount())
                 .arg(queue.sql),
-            QVariantList{object(c, "nazev"), object(c, "popis"), QStringLiteral("%columnsize=0%")} + queue.values};
+            QVariantList{object(c, "nazev"), object(c, "popis"), QStringLiteral("%columnsize=0%")} + queue.values
+                + QVariantList{object(c, "pred_vlozenim"), object(c, "pred_zmenou")}};
 }
 
 Statement indexRights(const Category &c)

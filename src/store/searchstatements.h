@@ -26,17 +26,25 @@ using Driver = DatabaseTarget::Driver;
 // both full-text tables once it holds QueueLimit rows, in the transaction of
 // the write that filled it: a write costs a row of the queue instead of a
 // key's index entry and, in each full-text table, a segment, a structure
-// record and a merge step. The search reads the queued rows as they are now,
-// judges them by the scan's rules, and takes nothing of theirs from the keys'
-// and full-text tables. An earlier version's triggers wrote the full-text
-// tables at each write, beside an index of the table on the key, without a
-// queue; such an index is read as it is.
+// record and a merge step. A row that the engine's REPLACE could delete
+// without the delete trigger is queued before the write that may delete it.
+// The search reads the queued rows as they are now, judges them by the
+// scan's rules, and takes nothing of theirs from the keys' and full-text
+// tables. An earlier version's triggers wrote the full-text tables at each
+// write, beside an index of the table on the key, without a queue; such an
+// index is read as it is, and so is this layout without the triggers ahead
+// of a REPLACE.
 // PostgreSQL keeps its indexes itself: one on the key, a GIN trigram index
 // (pg_trgm) on the key, and a GIN index of the description's words without
 // accents (unaccent) as text search lexemes.
 
-// How many rows the queue holds at most before it is merged.
+// How many rows the triggers after a write queue at most before the queue
+// is merged. A row queued ahead of a REPLACE is marked BeforeReplace in the
+// queue's zapsano column and sets no merge off; such rows (only where a new
+// or changed row collides with another's name or rowid) come on top of the
+// limit until the next write's merge.
 constexpr int QueueLimit = 64;
+constexpr int BeforeReplace = 2;
 
 // Whether the full-text tables have the queue beside them (SQLite, this
 // version's layout) or follow each write themselves (an earlier SQLite
