@@ -2,11 +2,13 @@
 // index (no rights to create the extensions pg_trgm and unaccent, nor indexes
 // on tables it does not own), where upgrade says why and changes nothing and
 // the search still finds everything, by a scan; the words of descriptions as
-// the index's lexemes hold them, against the scan's reading; and catalogues
-// indexed the ways earlier versions did it.
+// the index's lexemes hold them, against the scan's reading; catalogues
+// indexed the ways earlier versions did it; and the exchanges a search costs
+// around another desk's commits.
 
 #include "catalogue.h"
 #include "cataloguetoolrun.h"
+#include "delayproxy.h"
 #include "partsearch.h"
 #include "searchstatements.h"
 #include "pgtestserver.h"
@@ -33,6 +35,7 @@ private slots:
     void commonWordFromTheSample();
     void earlierIndexLayoutScannedThenUpgraded_data();
     void earlierIndexLayoutScannedThenUpgraded();
+    void indexAskedAboutOnceAfterACommit();
     void cleanupTestCase();
 
 private:
@@ -325,6 +328,61 @@ void TestPgSearch::cleanupTestCase()
     m_plain.reset();
     m_indexed.reset();
     m_common.reset();
+}
+
+// A search reads the server's mark of commits once, and only when it moved
+// asks whether the tables have their index: all five in one statement, not
+// one exchange per table. The exchanges are counted by a forwarder between
+// the catalogue and the server; the mark moves with a commit anywhere on the
+// server, so ctest runs this test alone.
+void TestPgSearch::indexAskedAboutOnceAfterACommit()
+{
+    TestCatalogue db(TestCatalogue::Engine::PostgreSQL);
+    const Category &bt = category("BT");
+    db.addPart(bt, "BD139", {"NPN"}, {}, "Výkonový tranzistor");
+    {
+        Catalogue maker(db.config());
+        for (const Category &c : categories()) {
+            Catalogue::Transaction transaction(maker, c);
+            maker.createSearchIndex(c);
+            transaction.commit();
+        }
+    }
+    DatabaseTarget target = db.config().target(bt.alias());
+    bench::DelayProxy proxy(target.host, target.port, std::chrono::microseconds(0));
+    target.host = QStringLiteral("127.0.0.1");
+    target.port = proxy.port();
+    Catalogue catalogue(AliasConfig::allTo(target));
+    Catalogue desk(db.config());
+    QVariantList part(bt.columns.size());
+    part[bt.nameIndex()] = QStringLiteral("BD140");
+    const searchtext::Query query("bd1");
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        QStringList found;
+        qint64 exchanges;
+    };
+    // The mark; after it moved, the five tables' index in one statement;
+    // the ranks of all five tables in one pipeline, and in a second the
+    // words that "bd1" begins (its whole word fills no list).
+    const QList<Step> steps{
+        {"first search", [] {}, {"BT BD139 1"}, 4},
+        {"nothing changed", [] {}, {"BT BD139 1"}, 3},
+        {"another desk's add", [&] { desk.execute(bt, statements::insert(bt, part)); }, {"BT BD139 1", "BT BD140 1"}, 4},
+        {"nothing changed since", [] {}, {"BT BD139 1", "BT BD140 1"}, 3},
+    };
+    // The connection is opened before the count starts.
+    QCOMPARE(catalogue.driver(bt), DatabaseTarget::Driver::PostgreSQL);
+    catalogue.execute(bt, statements::rowCount(bt));
+    for (const Step &step : steps) {
+        step.act();
+        const qint64 before = proxy.roundTrips();
+        const QStringList found = described(findParts(catalogue, query).hits);
+        QVERIFY2(found == step.found, qPrintable(QString("%1: %2").arg(step.what, found.join(", "))));
+        QVERIFY2(proxy.roundTrips() - before == step.exchanges,
+                 qPrintable(QString("%1: %2 exchanges").arg(step.what).arg(proxy.roundTrips() - before)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPgSearch)

@@ -714,11 +714,29 @@ bool Catalogue::hasSearchIndex(const Category &c)
         if (mark && it != kept.cend() && it->writes == m_writes && it->othersCommits == *mark)
             return it->present;
     }
-    const std::optional<QVariant> objects = firstValue(c, statements::search::indexObjects(c, engine));
-    const bool present = objects && objects->toInt() == statements::search::indexObjectCount(engine);
-    if (mark)
-        m_searchIndexes[target.key()].insert(c.table, KeptIndex{m_writes, *mark, present});
-    return present;
+    if (!mark) {
+        const std::optional<QVariant> objects = firstValue(c, statements::search::indexObjects(c, engine));
+        return objects && objects->toInt() == statements::search::indexObjectCount(engine);
+    }
+    // Asked anew, every table of this database is asked in one statement:
+    // after another desk's commit a search asks about all five, and each
+    // look of its own would be a round trip more.
+    QList<const Category *> tables{&c};
+    for (const Category &other : categories()) {
+        if (other.table != c.table && m_config.target(other.alias()).key() == target.key())
+            tables.append(&other);
+    }
+    std::optional<QVariantList> counts;
+    eachRow(c, statements::search::indexObjectsOfEach(tables, engine), [&](const QVariantList &values) {
+        counts = values;
+        return false;
+    });
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        const bool there =
+            counts && i < counts->size() && counts->at(i).toInt() == statements::search::indexObjectCount(engine);
+        m_searchIndexes[target.key()].insert(tables[i]->table, KeptIndex{m_writes, *mark, there});
+    }
+    return counts && !counts->isEmpty() && counts->at(0).toInt() == statements::search::indexObjectCount(engine);
 }
 
 bool Catalogue::searchIndexCurrent(const Category &c)

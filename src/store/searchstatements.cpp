@@ -560,6 +560,18 @@ Statement indexObjects(const Category &c, Driver driver)
              object(c, "smazani"), object(c, "zmena")}};
 }
 
+Statement indexObjectsOfEach(const QList<const Category *> &tables, Driver driver)
+{
+    QStringList counts;
+    QVariantList values;
+    for (const Category *c : tables) {
+        const Statement one = indexObjects(*c, driver);
+        counts.append(u'(' + one.sql + u')');
+        values += one.values;
+    }
+    return {QStringLiteral("SELECT ") + counts.join(QStringLiteral(", ")), values};
+}
+
 int indexObjectCount(Driver driver)
 {
     return isSQLite(driver) ? 6 : 3;

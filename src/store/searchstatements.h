@@ -64,6 +64,9 @@ QStringList dropIndex(const Category &c, Driver driver);
 // indexObjectCount().
 Statement indexObjects(const Category &c, Driver driver);
 int indexObjectCount(Driver driver);
+// indexObjects() of several tables of one database in one row, a count per
+// table in their order.
+Statement indexObjectsOfEach(const QList<const Category *> &tables, Driver driver);
 // SQLite only: counts the queue's objects (its table, the trigger that
 // merges it and the keys' table): queueObjectCount() when the index follows
 // its writes through the queue.
