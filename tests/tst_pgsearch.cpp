@@ -35,7 +35,7 @@ private slots:
     void commonWordFromTheSample();
     void earlierIndexLayoutScannedThenUpgraded_data();
     void earlierIndexLayoutScannedThenUpgraded();
-    void indexAskedAboutOnceAfterACommit();
+    void exchangesAroundOtherDesksCommits();
     void cleanupTestCase();
 
 private:
@@ -330,12 +330,16 @@ void TestPgSearch::cleanupTestCase()
     m_common.reset();
 }
 
-// A search reads the server's mark of commits once, and only when it moved
-// asks whether the tables have their index: all five in one statement, not
-// one exchange per table. The exchanges are counted by a forwarder between
-// the catalogue and the server; the mark moves with a commit anywhere on the
-// server, so ctest runs this test alone.
-void TestPgSearch::indexAskedAboutOnceAfterACommit()
+// What a search costs in exchanges with the server around other desks'
+// commits. It trusts what it last learnt about the tables' index and reads
+// the server's mark of commits with its ranks (the ranks of all five tables
+// in one exchange, then, as "bd1" as a whole word fills no list, the words it
+// begins in a second); only when the mark moved does it ask about the index
+// again, all five tables in one statement, and when a table's index went it
+// reads the ranks again and scans that table (one exchange). The exchanges
+// are counted by a forwarder between the catalogue and the server; the mark
+// moves with a commit anywhere on the server, so ctest runs this test alone.
+void TestPgSearch::exchangesAroundOtherDesksCommits()
 {
     TestCatalogue db(TestCatalogue::Engine::PostgreSQL);
     const Category &bt = category("BT");
@@ -362,15 +366,33 @@ void TestPgSearch::indexAskedAboutOnceAfterACommit()
         std::function<void()> act;
         QStringList found;
         qint64 exchanges;
+        QStringList scanned;
     };
-    // The mark; after it moved, the five tables' index in one statement;
-    // the ranks of all five tables in one pipeline, and in a second the
-    // words that "bd1" begins (its whole word fills no list).
+    auto dropIndex = [&] {
+        for (const QString &sql : statements::search::dropIndex(bt, DatabaseTarget::Driver::PostgreSQL))
+            db.exec(sql);
+    };
+    auto makeIndex = [&] {
+        for (const QString &sql : statements::search::createIndex(bt, DatabaseTarget::Driver::PostgreSQL))
+            db.exec(sql);
+    };
+    const QStringList both{"BT BD139 1", "BT BD140 1"};
+    QStringList allTables;
+    for (const Category &c : categories())
+        allTables.append(c.table);
     const QList<Step> steps{
-        {"first search", [] {}, {"BT BD139 1"}, 4},
-        {"nothing changed", [] {}, {"BT BD139 1"}, 3},
-        {"another desk's add", [&] { desk.execute(bt, statements::insert(bt, part)); }, {"BT BD139 1", "BT BD140 1"}, 4},
-        {"nothing changed since", [] {}, {"BT BD139 1", "BT BD140 1"}, 3},
+        {"first search", [] {}, {"BT BD139 1"}, 4, {}},
+        {"nothing changed", [] {}, {"BT BD139 1"}, 2, {}},
+        {"another desk's add", [&] { desk.execute(bt, statements::insert(bt, part)); }, both, 3, {}},
+        {"nothing changed since", [] {}, both, 2, {}},
+        {"another desk drops an index", dropIndex, both, 6, {bt.table}},
+        {"nothing changed since the drop", [] {}, both, 4, {bt.table}},
+        {"another desk makes the index again", makeIndex, both, 4, {}},
+        // The words' function goes with every table's index of the words:
+        // the trusted statements fail (and the failure's probe of the
+        // connection is an exchange), and the search scans instead.
+        {"another desk drops the words' function", [&] { db.exec("DROP FUNCTION partanex_hledani_slova CASCADE"); },
+         both, 8, allTables},
     };
     // The connection is opened before the count starts.
     QCOMPARE(catalogue.driver(bt), DatabaseTarget::Driver::PostgreSQL);
@@ -378,8 +400,10 @@ void TestPgSearch::indexAskedAboutOnceAfterACommit()
     for (const Step &step : steps) {
         step.act();
         const qint64 before = proxy.roundTrips();
-        const QStringList found = described(findParts(catalogue, query).hits);
+        const SearchResults results = findParts(catalogue, query);
+        const QStringList found = described(results.hits);
         QVERIFY2(found == step.found, qPrintable(QString("%1: %2").arg(step.what, found.join(", "))));
+        QVERIFY2(results.scannedTables == step.scanned, step.what);
         QVERIFY2(proxy.roundTrips() - before == step.exchanges,
                  qPrintable(QString("%1: %2 exchanges").arg(step.what).arg(proxy.roundTrips() - before)));
     }

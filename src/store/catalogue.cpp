@@ -670,15 +670,36 @@ void Catalogue::eachRowOfEach(const QList<TableStatement> &statements, const Ind
         qsizetype end = first;
         while (end < statements.size() && m_config.target(statements[end].category->alias()).key() == key)
             group.append(statements[end++].statement);
+        // A trusting search pass's mark goes first, in the same exchange.
+        const bool withMark = m_pass && m_pass->trusted.contains(key) && !m_pass->marks.contains(key);
+        if (withMark)
+            group.prepend(statements::othersCommits(driver(c)));
+        const qsizetype shift = withMark ? 1 : 0;
+        std::optional<QVariant> mark;
         const QSqlDatabase db = database(c);
         QList<QSqlError> errors;
-        if (nativeread::rowsOfEach(db, group, [&](qsizetype i, const QVariantList &values) { row(first + i, values); },
+        if (nativeread::rowsOfEach(db, group,
+                                   [&](qsizetype i, const QVariantList &values) {
+                                       if (i < shift)
+                                           mark = values.value(0);
+                                       else
+                                           row(first + i - shift, values);
+                                   },
                                    errors)) {
+            // Settled first: a statement's failure may be what the mark
+            // explains.
+            if (withMark && mark)
+                settleMark(key, *mark);
             for (const QSqlError &error : std::as_const(errors)) {
                 if (error.isValid())
                     failStatement(c, error);
             }
         } else {
+            if (withMark) {
+                group.removeFirst();
+                if (const std::optional<QVariant> read = firstValue(c, statements::othersCommits(driver(c))))
+                    settleMark(key, *read);
+            }
             for (qsizetype i = 0; i < group.size(); ++i) {
                 eachRow(*statements[first + i].category, group[i], [&](const QVariantList &values) {
                     row(first + i, values);
@@ -688,6 +709,35 @@ void Catalogue::eachRowOfEach(const QList<TableStatement> &statements, const Ind
         }
         first = end;
     }
+}
+
+void Catalogue::settleMark(const QString &targetKey, const QVariant &mark)
+{
+    m_pass->marks.insert(targetKey, mark);
+    const auto it = m_pass->trusted.constFind(targetKey);
+    if (it == m_pass->trusted.cend())
+        return;
+    if (it->mark != mark)
+        m_pass->moved = true;
+    m_pass->trusted.erase(it);
+}
+
+bool Catalogue::trustedAnswersHeld()
+{
+    if (!m_pass)
+        return true;
+    while (!m_pass->trusted.isEmpty()) {
+        const QString key = m_pass->trusted.cbegin().key();
+        const Category &c = *m_pass->trusted.cbegin()->category;
+        const std::optional<QVariant> mark = firstValue(c, statements::othersCommits(driver(c)));
+        // Without a mark nothing can be kept: taken as moved.
+        settleMark(key, mark.value_or(QVariant()));
+        if (!mark)
+            m_pass->moved = true;
+    }
+    const bool held = !m_pass->moved;
+    m_pass->moved = false;
+    return held;
 }
 
 bool Catalogue::hasSearchIndex(const Category &c)
@@ -702,15 +752,21 @@ bool Catalogue::hasSearchIndex(const Category &c)
     // moves (read first: a commit landing in between moves the next mark).
     std::optional<QVariant> mark;
     if (engine == DatabaseTarget::Driver::PostgreSQL) {
-        if (m_passMarks && m_passMarks->contains(target.key())) {
-            mark = m_passMarks->value(target.key());
+        const QString key = target.key();
+        const QHash<QString, KeptIndex> &kept = m_searchIndexes[key];
+        const auto it = kept.constFind(c.table);
+        if (m_pass && m_pass->marks.contains(key)) {
+            mark = m_pass->marks.value(key);
+        } else if (m_pass && m_pass->trusting && it != kept.cend() && it->writes == m_writes && it->present
+                   && (!m_pass->trusted.contains(key) || m_pass->trusted.value(key).mark == it->othersCommits)) {
+            // Taken as kept; the mark follows with the statements.
+            m_pass->trusted.insert(key, Trusted{it->othersCommits, &c});
+            return true;
         } else {
             mark = firstValue(c, statements::othersCommits(engine));
-            if (m_passMarks && mark)
-                m_passMarks->insert(target.key(), *mark);
+            if (m_pass && mark)
+                settleMark(key, *mark);
         }
-        const QHash<QString, KeptIndex> &kept = m_searchIndexes[target.key()];
-        const auto it = kept.constFind(c.table);
         if (mark && it != kept.cend() && it->writes == m_writes && it->othersCommits == *mark)
             return it->present;
     }

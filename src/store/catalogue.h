@@ -331,21 +331,38 @@ public:
     // While one lives, hasSearchIndex() reads the engine's mark of commits
     // once per database, not once per table: a search asks about every table
     // at every keystroke, and on a lab's network each look is a round trip.
+    //
+    // A trusting pass goes further: a table whose index was there at the
+    // last look is taken to have it still, without reading the mark first,
+    // and the mark is read instead in the same exchange as the first of
+    // eachRowOfEach()'s statements on that database. answersHeld() then
+    // says whether the mark had stayed where the answers were kept; when it
+    // had moved, the answers are asked anew (hasSearchIndex() asks the
+    // server again) and what was read on them is to be read again if they
+    // changed. The statements of a table whose index went meanwhile are
+    // still right, only slow.
     class SearchPass final
     {
     public:
-        explicit SearchPass(Catalogue &catalogue) : m_catalogue(catalogue), m_outer(catalogue.m_passMarks.has_value())
+        enum class Trust { ReadMarkFirst, KeptAnswers };
+        explicit SearchPass(Catalogue &catalogue, Trust trust = Trust::ReadMarkFirst)
+            : m_catalogue(catalogue), m_outer(catalogue.m_pass.has_value())
         {
             if (!m_outer)
-                m_catalogue.m_passMarks.emplace();
+                m_catalogue.m_pass.emplace(PassState{{}, {}, false, trust == Trust::KeptAnswers});
         }
         ~SearchPass()
         {
             if (!m_outer)
-                m_catalogue.m_passMarks.reset();
+                m_catalogue.m_pass.reset();
         }
         SearchPass(const SearchPass &) = delete;
         SearchPass &operator=(const SearchPass &) = delete;
+
+        // Reads the mark of every database whose answers were trusted and no
+        // statement has read yet; true when no trusted answer's mark had
+        // moved since the last call, the first included.
+        bool answersHeld() const { return m_catalogue.trustedAnswersHeld(); }
 
     private:
         Catalogue &m_catalogue;
@@ -493,7 +510,22 @@ private:
     quint64 m_writes = 0;
     QHash<QString, QHash<QString, KeptCount>> m_counts;  // target key -> table -> count
     QHash<QString, QHash<QString, KeptIndex>> m_searchIndexes;  // target key -> table -> index there
-    std::optional<QHash<QString, QVariant>> m_passMarks;          // an open SearchPass's marks, by target key
+    // An open SearchPass: the marks it read, by target key; the databases
+    // whose kept answers it trusted without a mark, with the mark they were
+    // kept at and a category of theirs; whether a trusted mark had moved.
+    struct Trusted {
+        QVariant mark;
+        const Category *category = nullptr;
+    };
+    struct PassState {
+        QHash<QString, QVariant> marks;
+        QHash<QString, Trusted> trusted;
+        bool moved = false;
+        bool trusting = false;
+    };
+    std::optional<PassState> m_pass;
+    void settleMark(const QString &targetKey, const QVariant &mark);
+    bool trustedAnswersHeld();
     QString m_prefix;
     std::unique_ptr<CatalogueChanges> m_changes;
     int m_openTransactions = 0;

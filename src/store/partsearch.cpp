@@ -2,8 +2,10 @@
 
 #include "catalogue.h"
 #include "searchstatements.h"
+#include "storeerror.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -279,13 +281,47 @@ SearchResults findParts(Catalogue &catalogue, const Query &query, const StillWan
         results.total = 0;
         return results;
     }
-    const Catalogue::SearchPass pass(catalogue);
-    QList<const Category *> indexed;
-    for (const Category &c : categories()) {
-        if (catalogue.hasSearchIndex(c))
-            indexed.append(&c);
+    // The kept answers about the index are trusted, the mark of commits
+    // read with the ranks: on a quiet server a round trip less. When the
+    // mark had moved and a table's index came or went meanwhile, the ranks
+    // are read again on the answers as they are now.
+    const Catalogue::SearchPass pass(catalogue, Catalogue::SearchPass::Trust::KeptAnswers);
+    auto indexedTables = [&] {
+        QList<const Category *> tables;
+        for (const Category &c : categories()) {
+            if (catalogue.hasSearchIndex(c))
+                tables.append(&c);
+        }
+        return tables;
+    };
+    QList<const Category *> indexed = indexedTables();
+    QHash<const Category *, TableHits> found;
+    std::exception_ptr failure;
+    try {
+        found = indexedHits(catalogue, indexed, query, check);
+    } catch (const StoreError &) {
+        // What failed may be a trusted answer: an index gone meanwhile
+        // with what its statements call. Only then is it read again.
+        failure = std::current_exception();
     }
-    const QHash<const Category *, TableHits> found = indexedHits(catalogue, indexed, query, check);
+    bool held = true;
+    try {
+        held = pass.answersHeld();
+    } catch (const StoreError &) {
+        if (!failure)
+            throw;
+    }
+    if (failure && held)
+        std::rethrow_exception(failure);
+    if (!held) {
+        const QList<const Category *> now = indexedTables();
+        if (failure && now == indexed)
+            std::rethrow_exception(failure);
+        if (failure || now != indexed) {
+            indexed = now;
+            found = indexedHits(catalogue, indexed, query, check);
+        }
+    }
     qsizetype total = 0;
     bool complete = true;
     for (const Category &c : categories()) {
