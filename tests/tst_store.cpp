@@ -945,7 +945,8 @@ void TestStore::sqliteRowsTypedAsQtTypesThem()
 // The same for PostgreSQL's rows read through libpq (a bigint that is
 // not negative, which no hit holds, Qt reads as unsigned). A visitor that stops
 // or throws leaves the connection free for the next statement (the rest of
-// a large result is taken unvisited), and the exception reaches the caller.
+// a large result is cancelled, or taken unvisited inside a transaction), and
+// the exception reaches the caller.
 void TestStore::postgresRowsTypedAsQtTypesThem()
 {
     TestCatalogue db;
@@ -998,6 +999,34 @@ void TestStore::postgresRowsTypedAsQtTypesThem()
     QVERIFY(thrown);
     QCOMPARE(visited, 2);
     QVERIFY(stillWorks());
+
+    // Stopped outside a transaction block, a statement that goes on sending
+    // rows is cancelled on the server: a sequence it draws from row by row
+    // stops far short of the end. Inside a block every row is taken, and
+    // the caller's transaction goes on.
+    QSqlQuery sequence(connection);
+    QVERIFY(sequence.exec(QStringLiteral("CREATE TEMPORARY SEQUENCE drawn")));
+    const auto drawn = [&] {
+        QSqlQuery last(connection);
+        return last.exec(QStringLiteral("SELECT last_value FROM drawn")) && last.next() ? last.value(0).toLongLong()
+                                                                                      : -1;
+    };
+    const Statement drawing{QStringLiteral("SELECT nextval('drawn') FROM generate_series(1, ?::int)"), {1000000}};
+    visited = 0;
+    QVERIFY(nativeread::eachPostgresRow(connection, drawing, [&](const QVariantList &) { return ++visited < 3; },
+                                        error));
+    QVERIFY2(!error.isValid(), qPrintable(error.text()));
+    QCOMPARE(visited, 3);
+    QVERIFY2(drawn() > 0 && drawn() < 1000000, qPrintable(QString::number(drawn())));
+    QVERIFY(stillWorks());
+    QVERIFY(sequence.exec(QStringLiteral("ALTER SEQUENCE drawn RESTART")));
+    QVERIFY(connection.transaction());
+    const Statement fewer{drawing.sql, {300000}};
+    QVERIFY(nativeread::eachPostgresRow(connection, fewer, [&](const QVariantList &) { return false; }, error));
+    QVERIFY2(!error.isValid(), qPrintable(error.text()));
+    QCOMPARE(drawn(), 300000);
+    QVERIFY(stillWorks());
+    QVERIFY(connection.commit());
 
     QVERIFY(nativeread::eachPostgresRow(connection, {QStringLiteral("SELECT * FROM nothing_here"), {}}, all, error));
     QVERIFY(error.isValid());

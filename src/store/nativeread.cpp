@@ -256,6 +256,24 @@ QByteArray serverText(const QString &sql)
 // Hands over row `row` of a result.
 using RowOf = std::function<void(const PGresult *result, int row)>;
 
+// Rows a stopped read takes before it asks the server to cancel the
+// statement: a result that was about to end costs no cancellation (a
+// connection of its own to the server).
+constexpr qsizetype CancelAfterUnwantedRows = 1000;
+
+// Asks the server to cancel what the connection is running; true when the
+// request was delivered (the statement may have ended first).
+bool cancel(PGconn *db)
+{
+    PGcancel *request = PQgetCancel(db);
+    if (!request)
+        return false;
+    char message[256] = {};
+    const bool sent = PQcancel(request, message, int(sizeof message)) == 1;
+    PQfreeCancel(request);
+    return sent;
+}
+
 // The statement with its values as text; the server infers their types.
 class PostgresStatement final
 {
@@ -281,19 +299,35 @@ public:
     // memory at once. `row` gets each row's result; returns the engine's
     // error, if any. Every result of the query is taken, so the connection
     // is free for the next one whatever happened.
-    QSqlError eachRow(PGconn *db, const RowOf &row) const
+    //
+    // Once `*stopped` is set (by `row`), the rows are no longer wanted. A
+    // statement outside any transaction block that keeps sending rows
+    // after that (a table read to its end for a search the user has typed
+    // past) is cancelled on the server, so that the connection is free in
+    // a moment instead of after the whole table; the cancellation's error
+    // is no error to the caller, who stopped. Inside a transaction block a
+    // cancelled statement would spoil the caller's transaction, so there
+    // the rows are taken to their end.
+    QSqlError eachRow(PGconn *db, const RowOf &row, const bool *stopped = nullptr) const
     {
+        const bool mayCancel = stopped && PQtransactionStatus(db) == PQTRANS_IDLE;
         if (!PQsendQueryParams(db, m_sql.constData(), int(m_values.size()), nullptr, m_values.data(), nullptr,
                                nullptr, 0))
             return postgresError(db, nullptr);
         PQsetSingleRowMode(db);
         QSqlError error;
+        qsizetype unwanted = 0;
+        bool cancelled = false;
         while (PGresult *result = PQgetResult(db)) {
             const ExecStatusType status = PQresultStatus(result);
             if (status == PGRES_SINGLE_TUPLE) {
-                if (!error.isValid())
+                if (stopped && *stopped) {
+                    if (mayCancel && !cancelled && ++unwanted > CancelAfterUnwantedRows)
+                        cancelled = cancel(db);
+                } else if (!error.isValid()) {
                     row(result, 0);
-            } else if (status != PGRES_TUPLES_OK && !error.isValid()) {
+                }
+            } else if (status != PGRES_TUPLES_OK && !error.isValid() && !cancelled) {
                 error = postgresError(db, result);
             }
             PQclear(result);
@@ -862,23 +896,24 @@ bool eachPostgresRow(const QSqlDatabase &db, const Statement &s, const RowVisito
     // The visitor's end or exception stops the visits only: the rest of the
     // result is still taken, so that the connection is free for the next
     // statement (a search abandoned for a newer query goes on on it).
-    bool visiting = true;
+    bool stopped = false;
     std::exception_ptr thrown;
     QVariantList values;
-    error = PostgresStatement(s).eachRow(handle, [&](const PGresult *result, int r) {
-        if (!visiting)
-            return;
-        const int columns = PQnfields(result);
-        values.resize(columns);
-        for (int column = 0; column < columns; ++column)
-            values[column] = postgresValue(result, r, column);
-        try {
-            visiting = row(values);
-        } catch (...) {
-            thrown = std::current_exception();
-            visiting = false;
-        }
-    });
+    error = PostgresStatement(s).eachRow(
+        handle,
+        [&](const PGresult *result, int r) {
+            const int columns = PQnfields(result);
+            values.resize(columns);
+            for (int column = 0; column < columns; ++column)
+                values[column] = postgresValue(result, r, column);
+            try {
+                stopped = !row(values);
+            } catch (...) {
+                thrown = std::current_exception();
+                stopped = true;
+            }
+        },
+        &stopped);
     if (thrown)
         std::rethrow_exception(thrown);
     return true;

@@ -62,8 +62,10 @@ bool runPreparedSqlite(QSqlQuery &q, const QVariantList &values, const RowVisito
 // five statements per table), rows handed over as they arrive (libpq's
 // single-row mode) and typed as Qt's driver types them. When `row` returns
 // false or throws, the rest of the rows are taken without visiting them and
-// the exception goes on once the connection is free again. Returns false,
-// touching nothing, on connections of other drivers.
+// the exception goes on once the connection is free again; outside a
+// transaction block a statement that goes on sending rows after that is
+// cancelled on the server, and the cancellation is not an error. Returns
+// false, touching nothing, on connections of other drivers.
 bool eachPostgresRow(const QSqlDatabase &db, const Statement &s, const RowVisitor &row, QSqlError &error);
 
 // The first row's first column (nothing when no row comes back) through
