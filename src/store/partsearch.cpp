@@ -311,17 +311,16 @@ SearchResults findParts(Catalogue &catalogue, const Query &query, const StillWan
         if (!failure)
             throw;
     }
-    if (failure && held)
-        std::rethrow_exception(failure);
     if (!held) {
         const QList<const Category *> now = indexedTables();
-        if (failure && now == indexed)
-            std::rethrow_exception(failure);
-        if (failure || now != indexed) {
+        if (now != indexed) {
             indexed = now;
             found = indexedHits(catalogue, indexed, query, check);
+            failure = nullptr;
         }
     }
+    if (failure)
+        std::rethrow_exception(failure);
     qsizetype total = 0;
     bool complete = true;
     for (const Category &c : categories()) {
