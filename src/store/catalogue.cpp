@@ -728,7 +728,7 @@ bool Catalogue::trustedAnswersHeld()
         return true;
     while (!m_pass->trusted.isEmpty()) {
         const QString key = m_pass->trusted.cbegin().key();
-        const Category &c = *m_pass->trusted.cbegin()->category;
+        const Category &c = category(m_pass->trusted.cbegin()->categoryCode);
         const std::optional<QVariant> mark = firstValue(c, statements::othersCommits(driver(c)));
         // Without a mark nothing can be kept: taken as moved.
         settleMark(key, mark.value_or(QVariant()));
@@ -760,7 +760,7 @@ bool Catalogue::hasSearchIndex(const Category &c)
         } else if (m_pass && m_pass->trusting && it != kept.cend() && it->writes == m_writes && it->present
                    && (!m_pass->trusted.contains(key) || m_pass->trusted.value(key).mark == it->othersCommits)) {
             // Taken as kept; the mark follows with the statements.
-            m_pass->trusted.insert(key, Trusted{it->othersCommits, &c});
+            m_pass->trusted.insert(key, Trusted{it->othersCommits, c.code});
             return true;
         } else {
             mark = firstValue(c, statements::othersCommits(engine));

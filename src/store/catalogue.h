@@ -512,10 +512,11 @@ private:
     QHash<QString, QHash<QString, KeptIndex>> m_searchIndexes;  // target key -> table -> index there
     // An open SearchPass: the marks it read, by target key; the databases
     // whose kept answers it trusted without a mark, with the mark they were
-    // kept at and a category of theirs; whether a trusted mark had moved.
+    // kept at and the code of a category of theirs; whether a trusted mark
+    // had moved.
     struct Trusted {
         QVariant mark;
-        const Category *category = nullptr;
+        QString categoryCode;
     };
     struct PassState {
         QHash<QString, QVariant> marks;
