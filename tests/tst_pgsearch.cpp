@@ -331,12 +331,14 @@ void TestPgSearch::cleanupTestCase()
 }
 
 // What a search costs in exchanges with the server around other desks'
-// commits. It trusts what it last learnt about the tables' index and reads
-// the server's mark of commits with its ranks (the ranks of all five tables
-// in one exchange, then, as "bd1" as a whole word fills no list, the words it
-// begins in a second); only when the mark moved does it ask about the index
-// again, all five tables in one statement, and when a table's index went it
-// reads the ranks again and scans that table (one exchange). The exchanges
+// commits and its own. It trusts what it last learnt about the tables' index
+// and reads the server's mark of commits with its ranks (the ranks of all
+// five tables in one exchange, then, as "bd1" as a whole word fills no list,
+// the words it begins in a second); only when the mark moved does it ask
+// about the index again, all five tables in one statement, and when a
+// table's index went it reads the ranks again and scans that table (one
+// exchange). Where nothing kept can be trusted (the first search, and after
+// this desk's own writes) the mark comes with that statement. The exchanges
 // are counted by a forwarder between the catalogue and the server; the mark
 // moves with a commit anywhere on the server, so ctest runs this test alone.
 void TestPgSearch::exchangesAroundOtherDesksCommits()
@@ -377,14 +379,19 @@ void TestPgSearch::exchangesAroundOtherDesksCommits()
             db.exec(sql);
     };
     const QStringList both{"BT BD139 1", "BT BD140 1"};
+    const QStringList all3{"BT BD139 1", "BT BD140 1", "BT BD141 1"};
+    QVariantList own = part;
+    own[bt.nameIndex()] = QStringLiteral("BD141");
     QStringList allTables;
     for (const Category &c : categories())
         allTables.append(c.table);
     const QList<Step> steps{
-        {"first search", [] {}, {"BT BD139 1"}, 4, {}},
+        {"first search", [] {}, {"BT BD139 1"}, 3, {}},
         {"nothing changed", [] {}, {"BT BD139 1"}, 2, {}},
         {"another desk's add", [&] { desk.execute(bt, statements::insert(bt, part)); }, both, 3, {}},
         {"nothing changed since", [] {}, both, 2, {}},
+        {"this desk's own add", [&] { catalogue.execute(bt, statements::insert(bt, own)); }, all3, 3, {}},
+        {"this desk's own delete", [&] { catalogue.execute(bt, statements::remove(bt, "BD141")); }, both, 3, {}},
         {"another desk drops an index", dropIndex, both, 6, {bt.table}},
         {"nothing changed since the drop", [] {}, both, 4, {bt.table}},
         {"another desk makes the index again", makeIndex, both, 4, {}},

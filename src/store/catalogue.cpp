@@ -749,28 +749,36 @@ bool Catalogue::hasSearchIndex(const Category &c)
     // asked for all five at every keystroke. An index comes or goes only
     // with a commit, this catalogue's or another program's, so the answer
     // is kept until this catalogue writes or the engine's mark of commits
-    // moves (read first: a commit landing in between moves the next mark).
+    // moves (read first, or in the same statement as the objects: a commit
+    // landing in between moves the next mark).
     std::optional<QVariant> mark;
+    bool markWithObjects = false;
     if (engine == DatabaseTarget::Driver::PostgreSQL) {
         const QString key = target.key();
         const QHash<QString, KeptIndex> &kept = m_searchIndexes[key];
         const auto it = kept.constFind(c.table);
+        const bool keptNow = it != kept.cend() && it->writes == m_writes;
         if (m_pass && m_pass->marks.contains(key)) {
             mark = m_pass->marks.value(key);
-        } else if (m_pass && m_pass->trusting && it != kept.cend() && it->writes == m_writes && it->present
+        } else if (m_pass && m_pass->trusting && keptNow && it->present
                    && (!m_pass->trusted.contains(key) || m_pass->trusted.value(key).mark == it->othersCommits)) {
             // Taken as kept; the mark follows with the statements.
             m_pass->trusted.insert(key, Trusted{it->othersCommits, c.code});
             return true;
-        } else {
+        } else if (keptNow) {
+            // A kept answer the mark alone may confirm.
             mark = firstValue(c, statements::othersCommits(engine));
             if (m_pass && mark)
                 settleMark(key, *mark);
+        } else {
+            // Nothing kept that the mark could confirm (none yet, or this
+            // catalogue wrote since): both come in one statement.
+            markWithObjects = true;
         }
-        if (mark && it != kept.cend() && it->writes == m_writes && it->othersCommits == *mark)
+        if (mark && keptNow && it->othersCommits == *mark)
             return it->present;
     }
-    if (!mark) {
+    if (!mark && !markWithObjects) {
         const std::optional<QVariant> objects = firstValue(c, statements::search::indexObjects(c, engine));
         return objects && objects->toInt() == statements::search::indexObjectCount(engine);
     }
@@ -783,10 +791,20 @@ bool Catalogue::hasSearchIndex(const Category &c)
             tables.append(&other);
     }
     std::optional<QVariantList> counts;
-    eachRow(c, statements::search::indexObjectsOfEach(tables, engine), [&](const QVariantList &values) {
-        counts = values;
-        return false;
-    });
+    eachRow(c,
+            statements::search::indexObjectsOfEach(tables, engine,
+                                                   markWithObjects ? statements::othersCommitsColumn() : QString()),
+            [&](const QVariantList &values) {
+                counts = values;
+                return false;
+            });
+    if (markWithObjects) {
+        if (!counts || counts->isEmpty())
+            return false;
+        mark = counts->takeFirst();
+        if (m_pass)
+            settleMark(target.key(), *mark);
+    }
     for (qsizetype i = 0; i < tables.size(); ++i) {
         const bool there =
             counts && i < counts->size() && counts->at(i).toInt() == statements::search::indexObjectCount(engine);

@@ -560,9 +560,11 @@ Statement indexObjects(const Category &c, Driver driver)
              object(c, "smazani"), object(c, "zmena")}};
 }
 
-Statement indexObjectsOfEach(const QList<const Category *> &tables, Driver driver)
+Statement indexObjectsOfEach(const QList<const Category *> &tables, Driver driver, const QString &leading)
 {
     QStringList counts;
+    if (!leading.isEmpty())
+        counts.append(leading);
     QVariantList values;
     for (const Category *c : tables) {
         const Statement one = indexObjects(*c, driver);

@@ -65,8 +65,8 @@ QStringList dropIndex(const Category &c, Driver driver);
 Statement indexObjects(const Category &c, Driver driver);
 int indexObjectCount(Driver driver);
 // indexObjects() of several tables of one database in one row, a count per
-// table in their order.
-Statement indexObjectsOfEach(const QList<const Category *> &tables, Driver driver);
+// table in their order, after the column `leading` when one is given.
+Statement indexObjectsOfEach(const QList<const Category *> &tables, Driver driver, const QString &leading = {});
 // SQLite only: counts the queue's objects (its table, the trigger that
 // merges it and the keys' table): queueObjectCount() when the index follows
 // its writes through the queue.

@@ -148,9 +148,14 @@ Statement othersCommits(DatabaseTarget::Driver driver)
 {
     if (driver == DatabaseTarget::Driver::SQLite)
         return {QStringLiteral("PRAGMA data_version"), {}};
+    return {QStringLiteral("SELECT ") + othersCommitsColumn(), {}};
+}
+
+QString othersCommitsColumn()
+{
     // txid_current_snapshot(): every server from 8.3 to 17 has it, where
     // pg_current_snapshot() came only with 13.
-    return {QStringLiteral("SELECT txid_current_snapshot()::text"), {}};
+    return QStringLiteral("txid_current_snapshot()::text");
 }
 
 Statement description(const Category &c, const QString &name)

@@ -87,6 +87,8 @@ Statement rowCount(const Category &c);
 // every finished writing transaction of the server and fixes exactly which
 // rows a read sees.
 Statement othersCommits(DatabaseTarget::Driver driver);
+// PostgreSQL: the same mark as a column of another statement's row.
+QString othersCommitsColumn();
 
 Statement description(const Category &c, const QString &name);
 Statement storedName(const Category &c, const QString &name);
