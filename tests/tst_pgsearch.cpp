@@ -338,7 +338,8 @@ void TestPgSearch::cleanupTestCase()
 // about the index again, all five tables in one statement, and when a
 // table's index went it reads the ranks again and scans that table (one
 // exchange). Where nothing kept can be trusted (the first search, and after
-// this desk's own writes) the mark comes with that statement. The exchanges
+// this desk's own writes) the mark comes with that statement. A count after
+// a search costs one exchange. The exchanges
 // are counted by a forwarder between the catalogue and the server; the mark
 // moves with a commit anywhere on the server, so ctest runs this test alone.
 void TestPgSearch::exchangesAroundOtherDesksCommits()
@@ -413,6 +414,14 @@ void TestPgSearch::exchangesAroundOtherDesksCommits()
         QVERIFY2(results.scannedTables == step.scanned, step.what);
         QVERIFY2(proxy.roundTrips() - before == step.exchanges,
                  qPrintable(QString("%1: %2 exchanges").arg(step.what).arg(proxy.roundTrips() - before)));
+        // The count behind "a dalších N" trusts the same way: its mark
+        // goes with its counts, one exchange in all.
+        if (step.scanned.isEmpty()) {
+            const qint64 beforeCount = proxy.roundTrips();
+            QCOMPARE(countParts(catalogue, query), qsizetype(step.found.size()));
+            QVERIFY2(proxy.roundTrips() - beforeCount == 1,
+                     qPrintable(QString("%1, count: %2 exchanges").arg(step.what).arg(proxy.roundTrips() - beforeCount)));
+        }
     }
 }
 

@@ -272,21 +272,18 @@ QList<SearchHit> best(const QList<SearchHit> &hits)
     return out;
 }
 
-} // namespace
-
-SearchResults findParts(Catalogue &catalogue, const Query &query, const StillWanted &check)
+// What `read` makes of the tables that have their index, in a search pass
+// that trusts what it last learnt about the index: the mark of commits goes
+// with the first statements instead of an exchange of its own before them.
+// When the mark had moved and a table's index came or went meanwhile,
+// `read` runs again on the answers as they are now. A failure of the first
+// run stands unless that is so (an index gone with what its statements
+// call).
+template <typename Result, typename Read>
+Result onIndexedTables(Catalogue &catalogue, const Read &read)
 {
-    SearchResults results;
-    if (query.isEmpty()) {
-        results.total = 0;
-        return results;
-    }
-    // The kept answers about the index are trusted, the mark of commits
-    // read with the ranks: on a quiet server a round trip less. When the
-    // mark had moved and a table's index came or went meanwhile, the ranks
-    // are read again on the answers as they are now.
     const Catalogue::SearchPass pass(catalogue, Catalogue::SearchPass::Trust::KeptAnswers);
-    auto indexedTables = [&] {
+    const auto indexedTables = [&] {
         QList<const Category *> tables;
         for (const Category &c : categories()) {
             if (catalogue.hasSearchIndex(c))
@@ -294,14 +291,12 @@ SearchResults findParts(Catalogue &catalogue, const Query &query, const StillWan
         }
         return tables;
     };
-    QList<const Category *> indexed = indexedTables();
-    QHash<const Category *, TableHits> found;
+    const QList<const Category *> indexed = indexedTables();
+    Result result{};
     std::exception_ptr failure;
     try {
-        found = indexedHits(catalogue, indexed, query, check);
+        result = read(indexed);
     } catch (const StoreError &) {
-        // What failed may be a trusted answer: an index gone meanwhile
-        // with what its statements call. Only then is it read again.
         failure = std::current_exception();
     }
     bool held = true;
@@ -314,13 +309,33 @@ SearchResults findParts(Catalogue &catalogue, const Query &query, const StillWan
     if (!held) {
         const QList<const Category *> now = indexedTables();
         if (now != indexed) {
-            indexed = now;
-            found = indexedHits(catalogue, indexed, query, check);
+            result = read(now);
             failure = nullptr;
         }
     }
     if (failure)
         std::rethrow_exception(failure);
+    return result;
+}
+
+} // namespace
+
+SearchResults findParts(Catalogue &catalogue, const Query &query, const StillWanted &check)
+{
+    SearchResults results;
+    if (query.isEmpty()) {
+        results.total = 0;
+        return results;
+    }
+    struct Ranks {
+        QList<const Category *> indexed;
+        QHash<const Category *, TableHits> found;
+    };
+    const Ranks ranks = onIndexedTables<Ranks>(catalogue, [&](const QList<const Category *> &indexed) {
+        return Ranks{indexed, indexedHits(catalogue, indexed, query, check)};
+    });
+    const QList<const Category *> &indexed = ranks.indexed;
+    const QHash<const Category *, TableHits> &found = ranks.found;
     qsizetype total = 0;
     bool complete = true;
     for (const Category &c : categories()) {
@@ -346,54 +361,55 @@ qsizetype countParts(Catalogue &catalogue, const Query &query, const StillWanted
 {
     if (query.isEmpty())
         return 0;
-    const Catalogue::SearchPass pass(catalogue);
-    qsizetype total = 0;
-    // Every indexed table's counts in one step: a rank's count is a value,
-    // the queued rows and the near misses are rows judged here.
-    enum class Kind { Count, Queued, NearMisses };
-    struct Counted {
-        const Category *c;
-        Kind kind;
-    };
-    std::vector<Counted> counted;
-    QList<Catalogue::TableStatement> statements;
-    for (const Category &c : categories()) {
-        poll(check);
-        if (!catalogue.hasSearchIndex(c)) {
-            total += scannedHits(catalogue, c, query, check).found;
-            continue;
-        }
-        const auto driver = catalogue.driver(c);
-        const ss::Follow follow = followOf(catalogue, c);
-        const auto ask = [&](Kind kind, Statement s) {
-            counted.push_back({&c, kind});
-            statements.append({&c, std::move(s)});
+    return onIndexedTables<qsizetype>(catalogue, [&](const QList<const Category *> &indexed) {
+        qsizetype total = 0;
+        // Every indexed table's counts in one step: a rank's count is a
+        // value, the queued rows and the near misses are rows judged here.
+        enum class Kind { Count, Queued, NearMisses };
+        struct Counted {
+            const Category *c;
+            Kind kind;
         };
-        if (!query.key.isEmpty())
-            ask(Kind::Count, ss::prefixCount(c, driver, follow, query));
-        if (query.looksInside())
-            ask(Kind::Count, ss::containsCount(c, driver, follow, query));
-        if (!query.phrases.isEmpty())
-            ask(Kind::Count, ss::descriptionCount(c, driver, follow, query));
-        // The queued rows the three counts left out, judged as the scan
-        // would (the near misses' read judges its own).
-        if (follow == ss::Follow::Queued)
-            ask(Kind::Queued, ss::queuedHits(c));
-        if (!query.nearMisses.isEmpty())
-            ask(Kind::NearMisses, ss::keyHits(c, driver, follow, query.nearMisses));
-    }
-    poll(check);
-    catalogue.eachRowOfEach(statements, [&](qsizetype i, const QVariantList &values) {
-        const Counted &what = counted[size_t(i)];
-        if (what.kind == Kind::Count) {
-            total += values.value(0).toLongLong();
-            return;
+        std::vector<Counted> counted;
+        QList<Catalogue::TableStatement> statements;
+        for (const Category &c : categories()) {
+            poll(check);
+            if (!indexed.contains(&c)) {
+                total += scannedHits(catalogue, c, query, check).found;
+                continue;
+            }
+            const auto driver = catalogue.driver(c);
+            const ss::Follow follow = followOf(catalogue, c);
+            const auto ask = [&](Kind kind, Statement s) {
+                counted.push_back({&c, kind});
+                statements.append({&c, std::move(s)});
+            };
+            if (!query.key.isEmpty())
+                ask(Kind::Count, ss::prefixCount(c, driver, follow, query));
+            if (query.looksInside())
+                ask(Kind::Count, ss::containsCount(c, driver, follow, query));
+            if (!query.phrases.isEmpty())
+                ask(Kind::Count, ss::descriptionCount(c, driver, follow, query));
+            // The queued rows the three counts left out, judged as the scan
+            // would (the near misses' read judges its own).
+            if (follow == ss::Follow::Queued)
+                ask(Kind::Queued, ss::queuedHits(c));
+            if (!query.nearMisses.isEmpty())
+                ask(Kind::NearMisses, ss::keyHits(c, driver, follow, query.nearMisses));
         }
-        const std::optional<Rank> rank = query.rankOf(values.value(0).toString(), values.value(1).toString());
-        if (what.kind == Kind::Queued ? rank && *rank != Rank::NearMiss : rank == Rank::NearMiss)
-            ++total;
+        poll(check);
+        catalogue.eachRowOfEach(statements, [&](qsizetype i, const QVariantList &values) {
+            const Counted &what = counted[size_t(i)];
+            if (what.kind == Kind::Count) {
+                total += values.value(0).toLongLong();
+                return;
+            }
+            const std::optional<Rank> rank = query.rankOf(values.value(0).toString(), values.value(1).toString());
+            if (what.kind == Kind::Queued ? rank && *rank != Rank::NearMiss : rank == Rank::NearMiss)
+                ++total;
+        });
+        return total;
     });
-    return total;
 }
 
 std::optional<SimilarPart> similarPart(Catalogue &catalogue, const QString &name, const StillWanted &check)
