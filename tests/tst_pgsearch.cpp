@@ -339,9 +339,9 @@ void TestPgSearch::cleanupTestCase()
 // table's index went it reads the ranks again and scans that table (one
 // exchange). Where nothing kept can be trusted (the first search, and after
 // this desk's own writes) the mark comes with that statement. A count after
-// a search costs one exchange. The exchanges
-// are counted by a forwarder between the catalogue and the server; the mark
-// moves with a commit anywhere on the server, so ctest runs this test alone.
+// a search costs one exchange. The exchanges are counted by a forwarder
+// between the catalogue and the server; the mark moves with a commit
+// anywhere on the server, so ctest runs this test alone.
 void TestPgSearch::exchangesAroundOtherDesksCommits()
 {
     TestCatalogue db(TestCatalogue::Engine::PostgreSQL);
