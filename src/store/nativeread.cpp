@@ -317,13 +317,18 @@ public:
         PQsetSingleRowMode(db);
         QSqlError error;
         qsizetype unwanted = 0;
+        bool asked = false;
         bool cancelled = false;
         while (PGresult *result = PQgetResult(db)) {
             const ExecStatusType status = PQresultStatus(result);
             if (status == PGRES_SINGLE_TUPLE) {
                 if (stopped && *stopped) {
-                    if (mayCancel && !cancelled && ++unwanted > CancelAfterUnwantedRows)
+                    // Asked once: a request the server could not be reached
+                    // for leaves the rows to be taken as before.
+                    if (mayCancel && !asked && ++unwanted > CancelAfterUnwantedRows) {
+                        asked = true;
                         cancelled = cancel(db);
+                    }
                 } else if (!error.isValid()) {
                     row(result, 0);
                 }
