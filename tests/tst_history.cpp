@@ -8,6 +8,7 @@
 #include "cataloguetoolrun.h"
 #include "changewatcher.h"
 #include "csv.h"
+#include "delayproxy.h"
 #include "history.h"
 #include "pgtestserver.h"
 #include "storeerror.h"
@@ -149,6 +150,7 @@ private slots:
     void undoRefusesAfterAnotherDesk_data();
     void undoRefusesAfterAnotherDesk();
     void otherDesksChangesAreHeard();
+    void recordedWritesExchanges();
     void upgradeAddsTheHistoryOnce();
     void historyCommandPrintsCsv_data();
     void historyCommandPrintsCsv();
@@ -570,6 +572,57 @@ void TestHistory::otherDesksChangesAreHeard()
     for (const QList<QVariant> &signal : std::as_const(heard))
         counts[signal.at(0).toString()] += signal.at(1).toInt();
     QCOMPARE(counts, (QMap<QString, int>{{"BT", 1}, {"OA", 2}}));
+}
+
+// On PostgreSQL each statement of a recorded write is one exchange with the
+// server, prepared once per connection and planned once; a rename, an undo
+// and a restore are a transaction of a few. Counted by a forwarder between
+// the catalogue and the server.
+void TestHistory::recordedWritesExchanges()
+{
+    TestCatalogue db;
+    if (!db.isPostgreSQL())
+        QSKIP("SQLite's writes exchange nothing with a server");
+    db.addHistory();
+    DatabaseTarget target = db.config().target(bt().alias());
+    bench::DelayProxy proxy(target.host, target.port, std::chrono::microseconds(0));
+    target.host = QStringLiteral("127.0.0.1");
+    target.port = proxy.port();
+    Catalogue catalogue(AliasConfig::allTo(target));
+    catalogue.addPart(bt(), awkward("P1"));
+    const PartRow p1 = awkward("P1");
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        qint64 exchanges;
+    };
+    const auto done = [](const Catalogue::WriteOutcome &o) {
+        QCOMPARE(o.status, Catalogue::WriteOutcome::Status::Done);
+    };
+    const auto undone = [&] { QCOMPARE(catalogue.undo(bt()).status, Catalogue::UndoOutcome::Status::Done); };
+    const QList<Step> steps{
+        {"add", [&] { catalogue.addPart(bt(), awkward("Q")); }, 1},
+        {"change", [&] { catalogue.changePart(bt(), "Q", withoutName(changed(awkward("Q"), 2))); }, 1},
+        {"rename", [&] { done(catalogue.renamePart(bt(), "P1", "P2")); }, 7},
+        {"rename refused: the name is taken", [&] {
+             QCOMPARE(catalogue.renamePart(bt(), "P2", "Q").status, Catalogue::WriteOutcome::Status::NameTaken);
+         }, 5},
+        {"undo of the rename", undone, 7},
+        {"delete", [&] { catalogue.removePart(bt(), "P1"); }, 1},
+        {"deleted part restored", [&] { done(catalogue.restore(bt(), std::nullopt, p1)); }, 6},
+        {"version restored", [&] { done(catalogue.restore(bt(), p1, changed(p1, 3))); }, 6},
+        {"undo of the restore", undone, 6},
+        {"undo of the restore before", undone, 6},
+        {"undo of the delete", undone, 6},
+    };
+    QStringList wrong;
+    for (const Step &step : steps) {
+        const qint64 before = proxy.roundTrips();
+        step.act();
+        if (proxy.roundTrips() - before != step.exchanges)
+            wrong.append(QString("%1: %2 exchanges").arg(step.what).arg(proxy.roundTrips() - before));
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
 }
 
 void TestHistory::upgradeAddsTheHistoryOnce()

@@ -465,6 +465,10 @@ private:
     bool inTransaction(const Category &c);
     historystatements::Stamp stampFor(HistoryOperation operation) const;
     QList<PartRow> readParts(const Category &c, const Statement &s);
+    // Every row `s` returns, and a write that returns none: on PostgreSQL
+    // through libpq, one exchange each, prepared once per connection.
+    QList<QVariantList> statementRows(const Category &c, const Statement &s);
+    void statementWrite(const Category &c, const Statement &s);
     // SQLite: `s` run on a statement its connection prepared at its first
     // run and keeps (the history's writes run the same few statements at
     // every save, and preparing them cost about as much as running them),

@@ -232,21 +232,44 @@ QList<PartRow> Catalogue::readParts(const Category &c, const Statement &s)
         });
         return rows;
     }
-    // Through Qt's driver, as the writes around these reads: its query of a
-    // write may still hold the connection when the next read comes.
-    QSqlQuery q(database(c));
-    run(c, q, s);
-    while (q.next()) {
-        PartRow row;
-        row.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row.append(q.value(i));
-        rows.append(row);
-    }
-    if (q.lastError().isValid())
-        failStatement(c, q.lastError());
-    q.finish();
+    for (const QVariantList &values : statementRows(c, s))
+        rows.append(values.mid(0, columns));
     return rows;
+}
+
+QList<QVariantList> Catalogue::statementRows(const Category &c, const Statement &s)
+{
+    const QSqlDatabase db = database(c);
+    QList<QVariantList> rows;
+    QSqlError error;
+    if (!nativeread::rows(db, s, rows, error)) {
+        QSqlQuery q(db);
+        run(c, q, s);
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row.append(q.value(i));
+            rows.append(row);
+        }
+        error = q.lastError();
+    }
+    if (error.isValid())
+        failStatement(c, error);
+    return rows;
+}
+
+void Catalogue::statementWrite(const Category &c, const Statement &s)
+{
+    const QSqlDatabase db = database(c);
+    qsizetype changes = 0;
+    QSqlError error;
+    if (!nativeread::write(db, s, changes, error)) {
+        QSqlQuery q(db);
+        run(c, q, s);
+        error = q.lastError();
+    }
+    if (error.isValid())
+        failStatement(c, error);
 }
 
 QList<HistoryRecord> Catalogue::readRecords(const Category &c, const Statement &s)
@@ -291,40 +314,21 @@ qint64 Catalogue::writeRecord(const Category &c, const hs::Stamp &stamp, const s
         });
         return id;
     }
-    QSqlQuery q(database(c));
-    run(c, q, s);
-    id = q.next() ? q.value(0).toLongLong() : 0;
-    q.finish();
-    return id;
+    const QList<QVariantList> rows = statementRows(c, s);
+    return rows.isEmpty() ? 0 : rows.first().value(0).toLongLong();
 }
 
 void Catalogue::announce(const Category &c, qsizetype records)
 {
     if (records <= 0 || driverOf(c) != Driver::PostgreSQL)
         return;
-    QSqlQuery q(database(c));
-    run(c, q, hs::notify(c.table, m_session, records));
+    statementRows(c, hs::notify(c.table, m_session, records));
 }
 
 Catalogue::Written Catalogue::recordedWrite(const Category &c, const Statement &s)
 {
     changing();
-    const QSqlDatabase db = database(c);
-    QList<QVariantList> rows;
-    QSqlError error;
-    if (!nativeread::rows(db, s, rows, error)) {
-        QSqlQuery q(db);
-        run(c, q, s);
-        while (q.next()) {
-            QVariantList row;
-            for (int i = 0; i < q.record().count(); ++i)
-                row.append(q.value(i));
-            rows.append(row);
-        }
-        error = q.lastError();
-    }
-    if (error.isValid())
-        failStatement(c, error);
+    const QList<QVariantList> rows = statementRows(c, s);
     Written w;
     if (rows.isEmpty())
         return w;
@@ -576,8 +580,7 @@ Catalogue::WriteOutcome Catalogue::replace(const Category &c, const std::optiona
     if (!expected) {
         after = readParts(c, hs::insertReturning(c, *target)).value(0);
     } else if (!target) {
-        QSqlQuery q(database(c));
-        run(c, q, statements::remove(c, name));
+        statementWrite(c, statements::remove(c, name));
     } else {
         after = readParts(c, hs::updateReturning(c, name, *target)).value(0);
     }
@@ -618,10 +621,7 @@ Catalogue::WriteOutcome Catalogue::renamePart(const Category &c, const QString &
     const QList<PartRow> taken = readParts(c, hs::lockedRows(c, newName, driver));
     if (!taken.isEmpty())
         return refusal(c, WriteOutcome::Status::NameTaken, newName, taken.first());
-    QSqlQuery q(database(c));
-    run(c, q, hs::rename(c, name, newName));
-    q.finish();
-    const QList<PartRow> after = readParts(c, hs::lockedRows(c, newName, driver));
+    const QList<PartRow> after = readParts(c, hs::renameReturning(c, name, newName));
     const hs::Stamp stamp = stampFor(HistoryOperation::Rename);
     UndoEntry entry{HistoryOperation::Rename, {}};
     for (qsizetype i = 0; i < std::min(before.size(), after.size()); ++i) {

@@ -148,6 +148,13 @@ Statement rename(const Category &c, const QString &name, const QString &newName)
     return {QStringLiteral("UPDATE %1 SET Nazev_soucastky = ? WHERE Nazev_soucastky = ?").arg(c.table), {newName, name}};
 }
 
+Statement renameReturning(const Category &c, const QString &name, const QString &newName)
+{
+    Statement s = rename(c, name, newName);
+    s.sql += QStringLiteral(" RETURNING ") + columnList(c);
+    return s;
+}
+
 Statement record(Driver driver, const Stamp &stamp, const QString &table, const QString &name, const QString &before,
                  const QString &after)
 {

@@ -42,6 +42,8 @@ Statement updateReturning(const Category &c, const QString &name, const PartRow 
 Statement changeReturning(const Category &c, const QString &name, const QVariantList &valuesWithoutName);
 // Gives the rows named `name` the name `newName`, nothing else.
 Statement rename(const Category &c, const QString &name, const QString &newName);
+// The same, the rows as renamed coming back.
+Statement renameReturning(const Category &c, const QString &name, const QString &newName);
 // One record; the new record's id is its one result.
 Statement record(Driver driver, const Stamp &stamp, const QString &table, const QString &name,
                  const QString &before, const QString &after);
