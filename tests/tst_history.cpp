@@ -143,6 +143,8 @@ private slots:
     void failedRecordUndoesTheChange_data();
     void failedRecordUndoesTheChange();
     void conditionalChangeWaitsForTheOtherDesk();
+    void nameTakenMeanwhileIsRefused_data();
+    void nameTakenMeanwhileIsRefused();
     void writesLeaveNoLockBehind_data();
     void writesLeaveNoLockBehind();
     void keptStatementsFindANewHistoryTable();
@@ -360,6 +362,103 @@ void TestHistory::conditionalChangeWaitsForTheOtherDesk()
     QCOMPARE(outcome.latest->session, b.session());
     QCOMPARE(db.rowsByName(bt()).value("P1").value("Max_napeti_CE").toDouble(), 77.0);
     QCOMPARE(db.historyRecords().size(), 2);
+}
+
+using Attempt = std::function<QString(Catalogue &)>;
+Q_DECLARE_METATYPE(Attempt)
+
+namespace {
+
+// A refused write as text: the part in the way and who put it there.
+QString takenBy(const Catalogue::WriteOutcome &o)
+{
+    if (o.status != Catalogue::WriteOutcome::Status::NameTaken)
+        return QStringLiteral("status %1").arg(int(o.status));
+    return QStringLiteral("taken by %1 (%2)").arg(o.row ? o.row->value(0).toString() : QString(),
+                                                  o.latest ? o.latest->byWhom() : QString());
+}
+
+QString undoMessage(Catalogue &a)
+{
+    const Catalogue::UndoOutcome o = a.undo(bt());
+    return o.status == Catalogue::UndoOutcome::Status::Refused ? o.message : QStringLiteral("not refused");
+}
+
+} // namespace
+
+void TestHistory::nameTakenMeanwhileIsRefused_data()
+{
+    QTest::addColumn<Action>("prepare");
+    QTest::addColumn<Attempt>("attempt");
+    QTest::addColumn<QString>("expected");  // %1: who added N, and when
+    const auto addedAndDeleted = [](Catalogue &a) {
+        a.addPart(bt(), awkward("N"));
+        a.removePart(bt(), "N");
+    };
+    QTest::newRow("rename") << Action([](Catalogue &a) { a.addPart(bt(), awkward("P1")); })
+                            << Attempt([](Catalogue &a) { return takenBy(a.renamePart(bt(), "P1", "N")); })
+                            << "taken by N (%1)";
+    QTest::newRow("deleted part restored")
+        << Action(addedAndDeleted)
+        << Attempt([](Catalogue &a) { return takenBy(a.restore(bt(), std::nullopt, awkward("N"))); })
+        << "taken by N (%1)";
+    QTest::newRow("undo of a delete") << Action(addedAndDeleted) << Attempt(undoMessage)
+                                      << "Změnu součástky „N“ nelze vrátit: název „N“ mezitím dostala jiná součástka "
+                                         "(%1). Nic nebylo zapsáno.";
+    QTest::newRow("undo of a rename") << Action([](Catalogue &a) {
+        a.addPart(bt(), awkward("N"));
+        a.renamePart(bt(), "N", "M");
+    }) << Attempt(undoMessage)
+                                      << "Změnu součástky „M“ nelze vrátit: název „N“ mezitím dostala jiná součástka "
+                                         "(%1). Nic nebylo zapsáno.";
+}
+
+// Desk B holds its add of N uncommitted while desk A's write would give a
+// part the name N: A's check cannot see B's row, A's write waits for B (on
+// SQLite A waits for B's write lock before its check), and once B commits,
+// A refuses as it would have had B's part been there before, writing
+// nothing.
+void TestHistory::nameTakenMeanwhileIsRefused()
+{
+    QFETCH(Action, prepare);
+    QFETCH(Attempt, attempt);
+    QFETCH(QString, expected);
+    TestCatalogue db;
+    db.addHistory();
+    const AliasConfig config = db.config();
+    std::promise<void> prepared;
+    std::promise<void> go;
+    std::future<QString> a = std::async(std::launch::async, [&, config] {
+        Catalogue desk(config);
+        prepare(desk);
+        prepared.set_value();
+        go.get_future().wait();
+        return attempt(desk);
+    });
+    prepared.get_future().wait();
+    const QList<QVariantMap> recordsBefore = db.historyRecords();
+    const QMap<QString, QVariantMap> rowsBefore = db.rowsByName(bt());
+
+    std::unique_ptr<Catalogue> b = colleague(db);
+    auto transaction = std::make_unique<Catalogue::Transaction>(*b, bt(), Catalogue::Transaction::Lock::Write);
+    b->addPart(bt(), changed(awkward("N"), 99));
+    go.set_value();
+    QCOMPARE(a.wait_for(std::chrono::milliseconds(700)), std::future_status::timeout);
+    transaction->commit();
+    const QString outcome = a.get();
+
+    const std::optional<HistoryRecord> added = b->latestRecord(bt(), "N");
+    QVERIFY(added && added->session == b->session());
+    QCOMPARE(outcome, expected.arg(added->byWhom()));
+    // Nothing of A's written: B's part and record are all that came.
+    QMap<QString, QVariantMap> rowsAfter = db.rowsByName(bt());
+    QCOMPARE(rowsAfter.take("N").value("Max_napeti_CE").toDouble(), 99.0);
+    QMap<QString, QVariantMap> expectedRows = rowsBefore;
+    expectedRows.remove("N");
+    QCOMPARE(rowsAfter, expectedRows);
+    const QList<QVariantMap> records = db.historyRecords();
+    QCOMPARE(records.size(), recordsBefore.size() + 1);
+    QCOMPARE(records.last().value("Relace").toString(), b->session());
 }
 
 void TestHistory::writesLeaveNoLockBehind_data()

@@ -497,6 +497,12 @@ private:
                          const historystatements::Stamp &stamp, UndoEntry &entry);
     WriteOutcome refusal(const Category &c, WriteOutcome::Status status, const QString &name,
                          std::optional<PartRow> row = std::nullopt);
+    // The refusal of a write whose name another desk took after the write's
+    // check found it free: on PostgreSQL a row not yet committed is not seen
+    // by the check, nor locked by it, and the write waits for that desk and
+    // then fails on the name. Called once the failed transaction is rolled
+    // back. (SQLite's write lock keeps other desks out from the check on.)
+    WriteOutcome takenMeanwhile(const Category &c, const QString &name);
     void remember(const Category &c, UndoEntry entry);
     void refuseWithoutHistory(const Category &c);
     qsizetype insertRecordedRows(const Category &c, qsizetype count, const RowSource &row,

@@ -414,6 +414,11 @@ Catalogue::WriteOutcome Catalogue::refusal(const Category &c, WriteOutcome::Stat
     return o;
 }
 
+Catalogue::WriteOutcome Catalogue::takenMeanwhile(const Category &c, const QString &name)
+{
+    return refusal(c, WriteOutcome::Status::NameTaken, name, partRow(c, name));
+}
+
 void Catalogue::addPart(const Category &c, const PartRow &row)
 {
     const WriteScope scope(*this, c);
@@ -621,7 +626,15 @@ Catalogue::WriteOutcome Catalogue::renamePart(const Category &c, const QString &
     const QList<PartRow> taken = readParts(c, hs::lockedRows(c, newName, driver));
     if (!taken.isEmpty())
         return refusal(c, WriteOutcome::Status::NameTaken, newName, taken.first());
-    const QList<PartRow> after = readParts(c, hs::renameReturning(c, name, newName));
+    QList<PartRow> after;
+    try {
+        after = readParts(c, hs::renameReturning(c, name, newName));
+    } catch (const StoreError &e) {
+        if (e.kind() != StoreError::Kind::UniqueViolation)
+            throw;
+        transaction.rollback();
+        return takenMeanwhile(c, newName);
+    }
     const hs::Stamp stamp = stampFor(HistoryOperation::Rename);
     UndoEntry entry{HistoryOperation::Rename, {}};
     for (qsizetype i = 0; i < std::min(before.size(), after.size()); ++i) {
@@ -644,7 +657,15 @@ Catalogue::WriteOutcome Catalogue::restore(const Category &c, const std::optiona
     changing();
     Transaction transaction(*this, c, Transaction::Lock::Write);
     UndoEntry entry{operation, {}};
-    const WriteOutcome outcome = replace(c, expected, version, stampFor(operation), entry);
+    WriteOutcome outcome;
+    try {
+        outcome = replace(c, expected, version, stampFor(operation), entry);
+    } catch (const StoreError &e) {
+        if (e.kind() != StoreError::Kind::UniqueViolation)
+            throw;
+        transaction.rollback();
+        return takenMeanwhile(c, partName(c, version));
+    }
     if (outcome.status != WriteOutcome::Status::Done)
         return outcome;
     announce(c, entry.changes.size());
@@ -678,7 +699,16 @@ Catalogue::UndoOutcome Catalogue::undo(const Category &c)
         UndoEntry inverse{HistoryOperation::Undo, {}};
         for (auto it = entry.changes.crbegin(); it != entry.changes.crend(); ++it) {
             const auto &[before, after] = *it;
-            const WriteOutcome o = replace(c, after, before, stamp, inverse);
+            WriteOutcome o;
+            try {
+                o = replace(c, after, before, stamp, inverse);
+            } catch (const StoreError &e) {
+                // Only a write of `before` can take a name.
+                if (e.kind() != StoreError::Kind::UniqueViolation || !before)
+                    throw;
+                transaction.rollback();
+                o = takenMeanwhile(c, partName(c, *before));
+            }
             if (o.status == WriteOutcome::Status::Done)
                 continue;
             outcome.status = UndoOutcome::Status::Refused;
