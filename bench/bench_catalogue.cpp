@@ -12,7 +12,9 @@
 // driver's native handle, libpq for PostgreSQL. Program and baseline take
 // turns, run after run, and the medians are compared. PostgreSQL uses the
 // server that scripts/pg-test-server.sh starts (its PARTANEX_TEST_PG_*
-// variables). bench/run.sh does all of it in one command.
+// variables), durable as a lab's server is with `start --durable`, and the
+// table says which settings the writes were timed under. bench/run.sh does
+// all of it in one command.
 //
 // Every case the program runs on the GUI thread is watched for the longest
 // time the event loop did not turn. With --delayed, PostgreSQL's cases run
@@ -65,6 +67,25 @@ void quietWarnings(QtMsgType type, const QMessageLogContext &, const QString &me
 {
     if (type != QtDebugMsg && type != QtWarningMsg && type != QtInfoMsg)
         std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+// What a PostgreSQL write waits for at its commit: with these off, the
+// server writes less and waits for no disk, so a write's extra work is a
+// larger share of a smaller time than on a server as PostgreSQL ships.
+QString durability(Baseline &server)
+{
+    QStringList settings;
+    bool durable = true;
+    for (const char *name : {"fsync", "synchronous_commit", "full_page_writes"}) {
+        const QString value = server.lookup({QStringLiteral("SELECT current_setting(?)"), {QString::fromLatin1(name)}});
+        durable = durable && value != QStringLiteral("off");
+        settings.append(QStringLiteral("%1 = %2").arg(QString::fromLatin1(name), value));
+    }
+    return QStringLiteral("PostgreSQL server: %1%2.\n")
+        .arg(settings.join(QStringLiteral(", ")),
+             durable ? QStringLiteral(" (every commit on the disk, as PostgreSQL ships)")
+                     : QStringLiteral(" (writes timed without durability: start the server with "
+                                      "`scripts/pg-test-server.sh start --durable` for a lab server's figures)"));
 }
 
 } // namespace
@@ -226,6 +247,9 @@ int main(int argc, char *argv[])
                            postgresTarget(QStringLiteral("partanex_bench_%1_empty").arg(n)), n);
         }
     }
+    if (postgres)
+        std::printf("\n%s", qPrintable(durability(
+                                 *Baseline::open(postgresTarget(qEnvironmentVariable("PARTANEX_TEST_PG_DATABASE"))))));
     printTable(results, options.runs);
     return 0;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The benchmark in one command: a Release build, a private PostgreSQL server
-# on 127.0.0.1 for the run, and bench_catalogue on the engines asked for.
+# on 127.0.0.1 for the run (durable, as a lab's server is), and
+# bench_catalogue on the engines asked for.
 #
 #   bench/run.sh [--million] [--engine sqlite|postgresql|both] [--runs N] [--delayed]
 #
@@ -20,7 +21,7 @@ for ((i = 0; i < ${#args[@]}; ++i)); do
 done
 
 if [[ "$engine" != "sqlite" ]]; then
-    eval "$("$root/scripts/pg-test-server.sh" start)"
+    eval "$("$root/scripts/pg-test-server.sh" start --durable)"
     trap '"$root/scripts/pg-test-server.sh" stop "$PARTANEX_TEST_PG_RUN" >/dev/null 2>&1 || true' EXIT
 fi
 QT_QPA_PLATFORM=offscreen "$build/bench/bench_catalogue" "$@"

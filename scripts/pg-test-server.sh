@@ -5,7 +5,17 @@
 #                                  folder, starts it on 127.0.0.1 and a free
 #                                  port, creates the test role and database and
 #                                  prints the `export` lines the tests read
+#   pg-test-server.sh start --durable
+#                                  the same, with PostgreSQL's own durability
+#                                  (every commit flushed to the disk), as a
+#                                  lab's server runs: for the benchmarks
 #   pg-test-server.sh stop FOLDER  stops that server and removes its folder
+#
+# Without --durable the server neither flushes its log at a commit nor syncs
+# its files (fsync, synchronous_commit and full_page_writes off): the tests
+# run quicker, and a crash of this machine would lose the throwaway test
+# databases, nothing else. A write's timing is then not a real server's, so
+# the benchmarks run on a durable one.
 #
 # The server listens on 127.0.0.1 only, has no Unix socket and trusts local
 # TCP logins, so no password exists anywhere. initdb refuses to run as root,
@@ -39,7 +49,15 @@ port_in_use() {
 }
 
 start() {
-    local bin run data port started=""
+    local bin run data port started="" durability
+    case "${1:-}" in
+    "") durability=$'fsync = off\nsynchronous_commit = off\nfull_page_writes = off' ;;
+    --durable) durability="# PostgreSQL's own durability settings" ;;
+    *)
+        echo "usage: $0 start [--durable] | stop FOLDER" >&2
+        exit 2
+        ;;
+    esac
     bin=$(pg_bin)
     run=$(mktemp -d "${TMPDIR:-/tmp}/partanex-pg.XXXXXX")
     chmod 755 "$run"
@@ -75,9 +93,7 @@ EOF
 listen_addresses = '127.0.0.1'
 port = $port
 unix_socket_directories = ''
-fsync = off
-synchronous_commit = off
-full_page_writes = off
+$durability
 EOF
         if (cd "$run" && as_owner "$bin/pg_ctl" -D "$data" -l "$data/server.log" -w -t 30 start >/dev/null); then
             started=1
@@ -120,10 +136,10 @@ stop() {
 }
 
 case "${1:-}" in
-start) start ;;
+start) start "${2:-}" ;;
 stop) stop "${2:-}" ;;
 *)
-    echo "usage: $0 start | stop FOLDER" >&2
+    echo "usage: $0 start [--durable] | stop FOLDER" >&2
     exit 2
     ;;
 esac
