@@ -140,6 +140,7 @@ private slots:
     void recordsEachWrite_data();
     void recordsEachWrite();
     void partHistoryFollowsRenames();
+    void renameRefusals();
     void failedRecordUndoesTheChange_data();
     void failedRecordUndoesTheChange();
     void conditionalChangeWaitsForTheOtherDesk();
@@ -289,6 +290,51 @@ void TestHistory::partHistoryFollowsRenames()
             whole << r.id;
         QCOMPARE(paged, whole);
     }
+}
+
+// A rename that cannot be made writes nothing and says why: a part that is
+// not there goes first, then a name another part bears (that part and its
+// newest record given, so that the refusal can name who), its own included.
+void TestHistory::renameRefusals()
+{
+    TestCatalogue db;
+    db.addHistory();
+    Catalogue catalogue(db.config());
+    catalogue.addPart(bt(), awkward("A"));
+    catalogue.addPart(bt(), changed(awkward("B"), 7));
+    const QMap<QString, QVariantMap> rows = db.rowsByName(bt());
+    const qsizetype records = db.historyRecords().size();
+    using Status = Catalogue::WriteOutcome::Status;
+    const struct {
+        const char *name;
+        const char *newName;
+        Status status;
+        const char *inTheWay;  // the part the refusal gives, "" for none
+    } cases[] = {
+        {"Nic", "X", Status::Missing, ""},
+        {"Nic", "B", Status::Missing, ""},
+        {"A", "B", Status::NameTaken, "B"},
+        {"A", "A", Status::NameTaken, "A"},
+    };
+    for (const auto &k : cases) {
+        const QString what = QStringLiteral("%1 → %2").arg(k.name, k.newName);
+        const Catalogue::WriteOutcome o = catalogue.renamePart(bt(), k.name, k.newName);
+        QVERIFY2(o.status == k.status, qPrintable(what));
+        QVERIFY2(o.row.has_value() == (*k.inTheWay != 0), qPrintable(what));
+        if (o.row) {
+            QCOMPARE(history::normalizedRow(*o.row), history::normalizedRow(k.inTheWay == QString("B")
+                                                                                ? changed(awkward("B"), 7)
+                                                                                : awkward("A")));
+            QVERIFY2(o.latest && o.latest->name == k.inTheWay && o.latest->operation == HistoryOperation::Add,
+                     qPrintable(what));
+        }
+    }
+    QCOMPARE(db.rowsByName(bt()), rows);
+    QCOMPARE(db.historyRecords().size(), records);
+    // Nor is a refusal anything to undo: the newest write is B's add.
+    const Catalogue::UndoOutcome undone = catalogue.undo(bt());
+    QCOMPARE(undone.undone, HistoryOperation::Add);
+    QCOMPARE(undone.nameBefore, QString("B"));
 }
 
 void TestHistory::failedRecordUndoesTheChange_data()
@@ -490,6 +536,12 @@ void TestHistory::writesLeaveNoLockBehind_data()
         c.changePartIf(bt(), awkward("P1"), withoutName(changed(awkward("P1"), 45)));
     }) << true;
     QTest::newRow("delete") << DeskAction([](Catalogue &c, TestCatalogue &) { c.removePart(bt(), "P1"); }) << false;
+    QTest::newRow("rename") << DeskAction([](Catalogue &c, TestCatalogue &) {
+        QCOMPARE(c.renamePart(bt(), "P1", "P3").status, Catalogue::WriteOutcome::Status::Done);
+    }) << false;
+    QTest::newRow("rename refused") << DeskAction([](Catalogue &c, TestCatalogue &) {
+        QCOMPARE(c.renamePart(bt(), "P1", "P1").status, Catalogue::WriteOutcome::Status::NameTaken);
+    }) << false;
     QTest::newRow("undo") << DeskAction([](Catalogue &c, TestCatalogue &) {
         c.changePart(bt(), "P1", withoutName(changed(awkward("P1"), 3)));
         QCOMPARE(c.undo(bt()).status, Catalogue::UndoOutcome::Status::Done);
@@ -674,9 +726,10 @@ void TestHistory::otherDesksChangesAreHeard()
 }
 
 // On PostgreSQL each statement of a recorded write is one exchange with the
-// server, prepared once per connection and planned once; a rename, an undo
-// and a restore are a transaction of a few. Counted by a forwarder between
-// the catalogue and the server.
+// server, prepared once per connection and planned once: an add, a change, a
+// delete and a rename are one statement each with their records (a refusal
+// reads who is in the way), an undo and a restore a transaction of a few.
+// Counted by a forwarder between the catalogue and the server.
 void TestHistory::recordedWritesExchanges()
 {
     TestCatalogue db;
@@ -702,10 +755,10 @@ void TestHistory::recordedWritesExchanges()
     const QList<Step> steps{
         {"add", [&] { catalogue.addPart(bt(), awkward("Q")); }, 1},
         {"change", [&] { catalogue.changePart(bt(), "Q", withoutName(changed(awkward("Q"), 2))); }, 1},
-        {"rename", [&] { done(catalogue.renamePart(bt(), "P1", "P2")); }, 7},
+        {"rename", [&] { done(catalogue.renamePart(bt(), "P1", "P2")); }, 1},
         {"rename refused: the name is taken", [&] {
              QCOMPARE(catalogue.renamePart(bt(), "P2", "Q").status, Catalogue::WriteOutcome::Status::NameTaken);
-         }, 5},
+         }, 2},
         {"undo of the rename", undone, 7},
         {"delete", [&] { catalogue.removePart(bt(), "P1"); }, 1},
         {"deleted part restored", [&] { done(catalogue.restore(bt(), std::nullopt, p1)); }, 6},

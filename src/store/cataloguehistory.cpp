@@ -618,6 +618,28 @@ Catalogue::WriteOutcome Catalogue::renamePart(const Category &c, const QString &
         return {WriteOutcome::Status::Done, partRow(c, newName), std::nullopt};
     }
     const Driver driver = driverOf(c);
+    UndoEntry entry{HistoryOperation::Rename, {}};
+    WriteOutcome done;
+    if (driver == Driver::PostgreSQL) {
+        Written w;
+        try {
+            w = recordedWrite(c, hs::renameRecorded(c, name, newName, stampFor(HistoryOperation::Rename)));
+        } catch (const StoreError &e) {
+            if (e.kind() != StoreError::Kind::UniqueViolation)
+                throw;
+            return takenMeanwhile(c, newName);
+        }
+        if (w.rows == 0) {
+            if (w.stored.isEmpty())
+                return refusal(c, WriteOutcome::Status::Missing, name);
+            return refusal(c, WriteOutcome::Status::NameTaken, newName, w.stored.first());
+        }
+        for (const Written::Record &r : std::as_const(w.records))
+            entry.changes.append({r.before, r.after});
+        done.row = w.records.isEmpty() ? std::nullopt : w.records.first().after;
+        remember(c, std::move(entry));
+        return done;
+    }
     changing();
     Transaction transaction(*this, c, Transaction::Lock::Write);
     const QList<PartRow> before = readParts(c, hs::lockedRows(c, name, driver));
@@ -636,14 +658,11 @@ Catalogue::WriteOutcome Catalogue::renamePart(const Category &c, const QString &
         return takenMeanwhile(c, newName);
     }
     const hs::Stamp stamp = stampFor(HistoryOperation::Rename);
-    UndoEntry entry{HistoryOperation::Rename, {}};
     for (qsizetype i = 0; i < std::min(before.size(), after.size()); ++i) {
         writeRecord(c, stamp, before[i], after[i]);
         entry.changes.append({before[i], after[i]});
     }
-    announce(c, entry.changes.size());
     transaction.commit();
-    WriteOutcome done;
     done.row = after.value(0);
     remember(c, std::move(entry));
     return done;

@@ -35,7 +35,7 @@ QString keptText(const Category &c, int kind, const std::function<QString()> &ma
     return text;
 }
 
-enum TextKind { Insert, Delete, ChangeByName, ChangeIfAsLoaded, Import };
+enum TextKind { Insert, Delete, ChangeByName, ChangeIfAsLoaded, Rename, Import };
 
 QString marks(qsizetype n)
 {
@@ -311,6 +311,30 @@ Statement updateRecorded(const Category &c, const QString &name, const QVariantL
     values += loaded;
     values += tailValues(c.table, stamp);
     values.append(name);
+    return {sql, values};
+}
+
+Statement renameRecorded(const Category &c, const QString &name, const QString &newName, const Stamp &stamp)
+{
+    // Both names' rows locked, as the change by name locks its row: the
+    // part's to be renamed as it stands now, the other's so that it cannot
+    // go or change before the refusal names it. A name no committed row
+    // bears locks nothing; a desk that adds it meanwhile makes the UPDATE
+    // wait for that desk and then fail on the unique name.
+    const QString sql = keptText(c, Rename, [&] {
+        return QStringLiteral("WITH old AS (SELECT %1.Nazev_soucastky AS n, %2 AS j FROM %1 WHERE Nazev_soucastky = ? "
+                              "FOR UPDATE), "
+                              "taken AS (SELECT %2 AS j FROM %1 WHERE Nazev_soucastky = ? FOR UPDATE), "
+                              "upd AS (UPDATE %1 SET Nazev_soucastky = ? WHERE %1.Nazev_soucastky = (SELECT n FROM old) "
+                              "AND NOT EXISTS (SELECT 1 FROM taken) RETURNING (SELECT old.j FROM old) AS pred, "
+                              "%2 AS po, %1.Nazev_soucastky AS nazev)")
+                   .arg(c.table, rowJson(c, c.table))
+               + recordedTail(QStringLiteral("upd"), QStringLiteral("(SELECT count(*) FROM upd)"),
+                              QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM old) THEN (SELECT json_agg(j) FROM taken)"
+                                             "::text END"));
+    });
+    QVariantList values{name, newName, newName};
+    values += tailValues(c.table, stamp);
     return {sql, values};
 }
 

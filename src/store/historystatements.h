@@ -62,18 +62,22 @@ struct Notification {
 };
 std::optional<Notification> parseNotification(const QString &payload);
 
-// PostgreSQL alone: a write and its record in one statement, so that the
-// server runs both in one exchange and one implicit transaction. Each returns
-// one row: the rows written, the records as a JSON array of [id, before,
-// after], the rows named `name` as they were before the write (a JSON array
-// of rows: what a refused conditional change found), and whether listeners
-// were told.
+// PostgreSQL alone: a write, its records and the notification in one
+// statement, so that the server runs them in one exchange and one implicit
+// transaction. Each returns a row per record (one row when there is none):
+// the rows written, the record's id, old and new row (NULL without a
+// record), the stored rows the write found in its way where it tells them
+// (a JSON array of rows), and whether listeners were told.
 Statement insertRecorded(const Category &c, const PartRow &row, const Stamp &stamp);
 Statement deleteRecorded(const Category &c, const QString &name, const Stamp &stamp);
 // Changes every column but the name; with `expected`, only when the stored
 // row still equals it, column by column.
 Statement updateRecorded(const Category &c, const QString &name, const QVariantList &valuesWithoutName,
                          const std::optional<PartRow> &expected, const Stamp &stamp);
+// Gives the part `name` the name `newName` when no part bears that name. The
+// stored rows are those named `newName` when the part is there and one is:
+// none written and none told means the part is missing.
+Statement renameRecorded(const Category &c, const QString &name, const QString &newName, const Stamp &stamp);
 // The import's insert: the row and its record, nothing returned. Its values
 // are the row's, then importValues().
 Statement importRecorded(const Category &c, const PartRow &row, const Stamp &stamp);
