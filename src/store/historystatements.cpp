@@ -317,10 +317,11 @@ Statement updateRecorded(const Category &c, const QString &name, const QVariantL
 Statement renameRecorded(const Category &c, const QString &name, const QString &newName, const Stamp &stamp)
 {
     // Both names' rows locked, as the change by name locks its row: the
-    // part's to be renamed as it stands now, the other's so that it cannot
-    // go or change before the refusal names it. A name no committed row
-    // bears locks nothing; a desk that adds it meanwhile makes the UPDATE
-    // wait for that desk and then fail on the unique name.
+    // part to be renamed as it stands now, and a part of the new name as
+    // it stands once a desk renaming or deleting it at the same moment is
+    // done. A name no committed row bears locks nothing; a desk that adds
+    // it meanwhile makes the UPDATE wait for that desk and then fail on the
+    // unique name.
     const QString sql = keptText(c, Rename, [&] {
         return QStringLiteral("WITH old AS (SELECT %1.Nazev_soucastky AS n, %2 AS j FROM %1 WHERE Nazev_soucastky = ? "
                               "FOR UPDATE), "

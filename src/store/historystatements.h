@@ -75,8 +75,8 @@ Statement deleteRecorded(const Category &c, const QString &name, const Stamp &st
 Statement updateRecorded(const Category &c, const QString &name, const QVariantList &valuesWithoutName,
                          const std::optional<PartRow> &expected, const Stamp &stamp);
 // Gives the part `name` the name `newName` when no part bears that name. The
-// stored rows are those named `newName` when the part is there and one is:
-// none written and none told means the part is missing.
+// stored rows are the part of that name, when the part to rename is there:
+// no row written and none stored means the part to rename is missing.
 Statement renameRecorded(const Category &c, const QString &name, const QString &newName, const Stamp &stamp);
 // The import's insert: the row and its record, nothing returned. Its values
 // are the row's, then importValues().
