@@ -648,15 +648,8 @@ Catalogue::WriteOutcome Catalogue::renamePart(const Category &c, const QString &
     const QList<PartRow> taken = readParts(c, hs::lockedRows(c, newName, driver));
     if (!taken.isEmpty())
         return refusal(c, WriteOutcome::Status::NameTaken, newName, taken.first());
-    QList<PartRow> after;
-    try {
-        after = readParts(c, hs::renameReturning(c, name, newName));
-    } catch (const StoreError &e) {
-        if (e.kind() != StoreError::Kind::UniqueViolation)
-            throw;
-        transaction.rollback();
-        return takenMeanwhile(c, newName);
-    }
+    // SQLite: the write lock keeps every other desk out from the checks on.
+    const QList<PartRow> after = readParts(c, hs::renameReturning(c, name, newName));
     const hs::Stamp stamp = stampFor(HistoryOperation::Rename);
     for (qsizetype i = 0; i < std::min(before.size(), after.size()); ++i) {
         writeRecord(c, stamp, before[i], after[i]);
